@@ -1,0 +1,33 @@
+// MessageBoxA: there is no screen, so a box is written to standard error as
+// "caption: text" and answered with IDOK at once. Tests record boxes instead.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "win32/testing.h"
+
+namespace {
+win32_testing::MessageBoxRecorder* activeRecorder = nullptr;
+}
+
+namespace win32_testing {
+
+MessageBoxRecorder::MessageBoxRecorder() : previous_(activeRecorder) { activeRecorder = this; }
+
+MessageBoxRecorder::~MessageBoxRecorder() { activeRecorder = previous_; }
+
+void MessageBoxRecorder::add(MessageBoxRecord box) { boxes_.push_back(std::move(box)); }
+
+}  // namespace win32_testing
+
+int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+    const char* text = lpText ? lpText : "";
+    const char* caption = lpCaption ? lpCaption : "Error";
+    if (activeRecorder) {
+        activeRecorder->add({hWnd, text, caption, uType});
+    } else {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+        std::fflush(stderr);
+    }
+    return IDOK;
+}

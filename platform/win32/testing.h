@@ -1,0 +1,35 @@
+// Test hooks of the Win32 stand-ins. Only tests include this.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace win32_testing {
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT style;
+};
+
+// While one exists, MessageBoxA records each box here instead of printing it.
+// Recorders nest; the newest one receives the boxes.
+class MessageBoxRecorder {
+public:
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    const std::vector<MessageBoxRecord>& boxes() const { return boxes_; }
+    void add(MessageBoxRecord box);
+
+private:
+    MessageBoxRecorder* previous_;
+    std::vector<MessageBoxRecord> boxes_;
+};
+
+}  // namespace win32_testing
