@@ -3,4 +3,9 @@
 
 #include "windef.h"
 #include "winerror.h"
+#include "winbase.h"
 #include "winuser.h"
+#include "wingdi.h"
+#include "winspool.h"
+#include "commdlg.h"
+#include "ole2.h"

@@ -1,0 +1,4 @@
+// GDI: device contexts, device capabilities, print jobs.
+#pragma once
+
+#include "windef.h"

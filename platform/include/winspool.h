@@ -1,0 +1,4 @@
+// The print spooler: printers and their settings.
+#pragma once
+
+#include "windef.h"
