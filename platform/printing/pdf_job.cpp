@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,50 +71,70 @@ bool PdfJob::drawImage(const ImageView& image, int xDest, int yDest, int destWid
         image.stride < image.width * 4 || srcWidth == 0 || srcHeight == 0)
         return false;
 
-    // cairo owns its copy: the page is written out only when it ends.
-    cairo_surface_t* source =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
-    if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(source);
-        return false;
-    }
-    cairo_surface_flush(source);
-    unsigned char* to = cairo_image_surface_get_data(source);
-    const int toStride = cairo_image_surface_get_stride(source);
-    for (int row = 0; row < image.height; ++row)
-        std::memcpy(to + static_cast<std::size_t>(row) * toStride,
-                    image.pixels + static_cast<std::size_t>(row) * image.stride,
-                    static_cast<std::size_t>(image.width) * 4);
-    cairo_surface_mark_dirty(source);
+    // The source rectangle as seen, counted from the picture's top-left corner (a bottom-up
+    // image counts its rows from the bottom).
+    const long long w = std::llabs(srcWidth);
+    const long long h = std::llabs(srcHeight);
+    const long long x0 = std::min<long long>(xSrc, static_cast<long long>(xSrc) + srcWidth);
+    long long y0 = std::min<long long>(ySrc, static_cast<long long>(ySrc) + srcHeight);
+    if (image.bottomUp) y0 = image.height - (y0 + h);
+    const bool mirrorX = (srcWidth < 0) != (destWidth < 0);
+    const bool mirrorY = (srcHeight < 0) != (destHeight < 0);
 
-    // Stored rows of a bottom-up image run upwards: its rectangle is the same one read
-    // from the other end.
-    double sy = ySrc;
-    double sh = srcHeight;
-    if (image.bottomUp) {
-        sy = static_cast<double>(ySrc) + srcHeight;
-        sh = -static_cast<double>(srcHeight);
-    }
+    // Only the pixels inside the picture are used, and the PDF receives just those: nothing
+    // from outside the rectangle can bleed into it when the page is scaled.
+    const long long left = std::max<long long>(x0, 0);
+    const long long top = std::max<long long>(y0, 0);
+    const long long right = std::min<long long>(x0 + w, image.width);
+    const long long bottom = std::min<long long>(y0 + h, image.height);
 
-    cairo_t* cr = cairo_->cr;
-    cairo_save(cr);
-    cairo_translate(cr, xDest, yDest);
-    if (destWidth != 0 && destHeight != 0) {
-        cairo_scale(cr, static_cast<double>(destWidth) / srcWidth,
-                    static_cast<double>(destHeight) / sh);
-        cairo_translate(cr, -static_cast<double>(xSrc), -sy);
-        const double left = srcWidth < 0 ? static_cast<double>(xSrc) + srcWidth : xSrc;
-        const double top = sh < 0 ? sy + sh : sy;
-        cairo_rectangle(cr, left, top, std::abs(srcWidth), std::abs(srcHeight));
-        cairo_clip(cr);
-        cairo_set_source_surface(cr, source, 0, 0);
+    if (right > left && bottom > top && destWidth != 0 && destHeight != 0) {
+        const int partWidth = static_cast<int>(right - left);
+        const int partHeight = static_cast<int>(bottom - top);
+        // cairo owns its copy: the page is written out only when it ends.
+        cairo_surface_t* part =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, partWidth, partHeight);
+        if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(part);
+            return false;
+        }
+        cairo_surface_flush(part);
+        unsigned char* to = cairo_image_surface_get_data(part);
+        const int toStride = cairo_image_surface_get_stride(part);
+        for (int row = 0; row < partHeight; ++row) {
+            const long long seen = top + row;
+            const long long stored = image.bottomUp ? image.height - 1 - seen : seen;
+            std::memcpy(to + static_cast<std::size_t>(row) * toStride,
+                        image.pixels + static_cast<std::size_t>(stored) * image.stride +
+                            static_cast<std::size_t>(left) * 4,
+                        static_cast<std::size_t>(partWidth) * 4);
+        }
+        cairo_surface_mark_dirty(part);
+
+        const double destW = std::abs(static_cast<double>(destWidth));
+        const double destH = std::abs(static_cast<double>(destHeight));
+        cairo_t* cr = cairo_->cr;
+        cairo_save(cr);
+        cairo_translate(cr, std::min<double>(xDest, static_cast<double>(xDest) + destWidth),
+                        std::min<double>(yDest, static_cast<double>(yDest) + destHeight));
+        if (mirrorX) {
+            cairo_translate(cr, destW, 0);
+            cairo_scale(cr, -1, 1);
+        }
+        if (mirrorY) {
+            cairo_translate(cr, 0, destH);
+            cairo_scale(cr, 1, -1);
+        }
+        cairo_scale(cr, destW / static_cast<double>(w), destH / static_cast<double>(h));
+        cairo_set_source_surface(cr, part, static_cast<double>(left - x0),
+                                 static_cast<double>(top - y0));
         cairo_paint(cr);
-    }
-    cairo_restore(cr);
-    cairo_surface_destroy(source);
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        failed_ = true;
-        return false;
+        cairo_restore(cr);
+        cairo_surface_destroy(part);
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+            failed_ = true;
+            return false;
+        }
     }
 
     Drawing d;
@@ -122,8 +143,8 @@ bool PdfJob::drawImage(const ImageView& image, int xDest, int yDest, int destWid
     d.y = yDest;
     d.width = destWidth;
     d.height = destHeight;
-    d.sourceWidth = std::abs(srcWidth);
-    d.sourceHeight = std::abs(srcHeight);
+    d.sourceWidth = static_cast<int>(w);
+    d.sourceHeight = static_cast<int>(h);
     document_.pages.back().drawings.push_back(std::move(d));
     return true;
 }
