@@ -46,6 +46,7 @@ const SystemText systemTexts[] = {
     {ERROR_CANCELLED, "The user cancelled the operation.\r\n"},
     {ERROR_INVALID_WINDOW_HANDLE, "The window handle does not name a window.\r\n"},
     {ERROR_CANNOT_FIND_WND_CLASS, "The window class cannot be found.\r\n"},
+    {ERROR_CONTROL_ID_NOT_FOUND, "The dialog has no control with that identifier.\r\n"},
     {ERROR_INVALID_PRINTER_NAME, "The printer name is not valid.\r\n"},
     {ERROR_RESOURCE_TYPE_NOT_FOUND, "The resource type cannot be found in the module.\r\n"},
     {ERROR_RESOURCE_NAME_NOT_FOUND, "The resource name cannot be found in the module.\r\n"},
