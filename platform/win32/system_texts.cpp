@@ -26,6 +26,7 @@ const SystemText systemTexts[] = {
     {ERROR_OUTOFMEMORY, "There is not enough memory to complete this operation.\r\n"},
     {ERROR_WRITE_PROTECT, "The medium is protected against writing.\r\n"},
     {ERROR_READ_FAULT, "The device could not be read.\r\n"},
+    {ERROR_NOT_READY, "The device is not ready to take the request.\r\n"},
     {ERROR_GEN_FAILURE, "The device attached to the system is not working.\r\n"},
     {ERROR_SHARING_VIOLATION, "The file cannot be opened because another process is using it.\r\n"},
     {ERROR_HANDLE_EOF, "The end of the file has been reached.\r\n"},
