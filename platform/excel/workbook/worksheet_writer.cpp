@@ -258,9 +258,13 @@ void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, c
     if (formula) {
         out += '<' + p + 'f';
         out += formula->attributes;
-        out += '>';
-        appendEscaped(out, formula->text);
-        out += "</" + p + "f>";
+        if (formula->text.empty()) {
+            out += "/>";
+        } else {
+            out += '>';
+            appendEscaped(out, formula->text);
+            out += "</" + p + "f>";
+        }
     }
     if (kind != CellKind::Empty) {
         out += '<';

@@ -164,7 +164,7 @@ void appendEscaped(std::string& out, std::string_view text, bool spreadsheetText
             continue;
         }
         if (spreadsheetText && escapeAt(text, i)) {
-            out += "_x005F";
+            out += "_x005F_";  // the underscore itself, escaped
             ++i;
             continue;
         }
@@ -251,6 +251,7 @@ void XmlCapture::text(std::string_view text) {
 }
 
 void XmlCapture::raw(std::string_view xml) {
+    if (xml.empty()) return;
     if (open_) {
         xml_ += '>';
         open_ = false;

@@ -31,7 +31,9 @@ void writeZip(const std::string& path, const Parts& parts) {
     ASSERT_NE(archive, nullptr) << error;
     for (const auto& [name, data] : parts) {
         zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
