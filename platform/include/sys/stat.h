@@ -8,5 +8,5 @@
 // times read as the platform's do.
 struct _stat : stat {};
 
-int _stat(const char* path, struct _stat* buffer);
+extern "C" int _stat(const char* path, struct _stat* buffer);
 #endif
