@@ -22,8 +22,6 @@ double numberOf(const VARIANT& element) {
         return element.fltVal;
     case VT_UI1:
         return element.bVal;
-    case VT_DATE:
-        return element.date;
     default:
         return std::nan("");
     }

@@ -33,7 +33,7 @@ struct FakeWorld {
     std::map<const void*, std::string> names;
 };
 
-class FakeDispatch : public IDispatch {
+class FakeDispatch final : public IDispatch {
 public:
     // A new object with one reference.
     static FakeDispatch* create(std::shared_ptr<FakeWorld> world);

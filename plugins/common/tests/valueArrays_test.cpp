@@ -133,8 +133,11 @@ TEST_F(ValueArraysTest, VariantArrayElementsOfEveryClass) {
         variantArrayFromCellMatrix(array, matrix.get(), 1, 1, -99.0);
         const COleVariant e = elementAt(array, 0, 0);
         EXPECT_EQ(e.vt, c.type);
-        if (c.type == VT_R8) EXPECT_EQ(e.dblVal, c.number);
-        if (c.type == VT_BSTR) EXPECT_EQ(textIn(e), c.text);
+        if (c.type == VT_R8) {
+            EXPECT_EQ(e.dblVal, c.number);
+        } else if (c.type == VT_BSTR) {
+            EXPECT_EQ(textIn(e), c.text);
+        }
     }
     expectNothingLeft();
 }
