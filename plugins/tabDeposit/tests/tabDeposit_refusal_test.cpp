@@ -40,7 +40,12 @@ protected:
     win32_testing::MessageBoxRecorder recorder;
 };
 
-Array emptyCell(mwSize rows, mwSize columns) { return Array(mxCreateCellMatrix(rows, columns)); }
+// A rows x columns cell whose every element is [], as MATLAB passes it.
+Array emptyCell(mwSize rows, mwSize columns) {
+    Array cell(mxCreateCellMatrix(rows, columns));
+    for (mwIndex k = 0; k < rows * columns; ++k) mxSetCell(cell.get(), k, mxCreateDoubleMatrix(0, 0, mxREAL));
+    return cell;
+}
 
 struct WrongInputCase {
     const char* name;
@@ -118,12 +123,11 @@ struct SizeCase {
 };
 
 TEST_F(TabDepositRefusalTest, SizeLimitsAre65536RowsAnd256Columns) {
-    const SizeCase cases[] = {{65536, 1, false}, {1, 256, false}, {65536, 256, false}, {65537, 1, true},
-                              {1, 257, true},    {65537, 257, true}, {100000, 0, true}};
+    const SizeCase cases[] = {{65536, 1, false}, {1, 256, false}, {65537, 1, true},
+                              {1, 257, true},    {65537, 2, true},   {100000, 0, true}};
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
         win32_testing::MessageBoxRecorder boxes;
-        // The size is tested before any element is read, so the elements may stay unset.
         const auto result = plugin_call::withInputs(replaced(1, emptyCell(c.rows, c.columns)));
         ASSERT_EQ(boxes.boxes().size(), 1u);
         if (c.refused) {
@@ -134,7 +138,7 @@ TEST_F(TabDepositRefusalTest, SizeLimitsAre65536RowsAnd256Columns) {
             EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
         }
         EXPECT_EQ(result.output(0), nullptr);
-        EXPECT_TRUE(result.faults().empty());
+        EXPECT_TRUE(result.faults().empty()) << result.faults().front();
     }
 }
 

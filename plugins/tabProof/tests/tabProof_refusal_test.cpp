@@ -82,14 +82,16 @@ TEST_F(TabProofRefusalTest, InputsOfTheWrongClassOrTooFewAreRefusedBeforeExcel) 
 
 TEST_F(TabProofRefusalTest, UnregisteredExcelGivesOnlyTheStartFailureBox) {
     // tabProof looks at its data only once Excel runs: even empty data meets the start failure.
-    for (mwSize rows : {1, 0}) {
+    const std::function<Array()> datas[] = {[] { return mx_host::cellMatrix(1, 2, {1.0, 2.0}); },
+                                            [] { return mx_host::cellMatrix(0, 2, {}); }};
+    for (const auto& data : datas) {
         win32_testing::MessageBoxRecorder boxes;
-        const auto result = plugin_call::withInputs(replaced(1, Array(mxCreateCellMatrix(rows, 2))));
+        const auto result = plugin_call::withInputs(replaced(1, data()));
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
         EXPECT_EQ(boxes.boxes()[0].caption, "tabProof");
         EXPECT_EQ(result.output(0), nullptr);
-        EXPECT_TRUE(result.faults().empty());
+        EXPECT_TRUE(result.faults().empty()) << result.faults().front();
         EXPECT_EQ(result.counts().textsMade, result.counts().textsFreed);
     }
 }
