@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,7 +65,21 @@ double fileMiB(const std::string& path) {
     return double(std::filesystem::file_size(path)) / (1 << 20);
 }
 
+// Runs in a child process of its own, so that its peak memory is its own; gives the seconds.
 double writeWithLibxlsxwriter(const std::string& path, bool constantMemory, const std::string& folder) {
+    std::fflush(stdout);
+    int channel[2];
+    if (::pipe(channel) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child != 0) {
+        ::close(channel[1]);
+        double seconds = -1;
+        if (::read(channel[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+        ::close(channel[0]);
+        ::waitpid(child, nullptr, 0);
+        return seconds;
+    }
+    ::close(channel[0]);
     Phase phase(constantMemory ? "libxlsxwriter, constant memory" : "libxlsxwriter");
     lxw_workbook_options options{};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
@@ -79,7 +94,9 @@ double writeWithLibxlsxwriter(const std::string& path, bool constantMemory, cons
     if (workbook_close(workbook) != LXW_NO_ERROR) std::printf("libxlsxwriter failed\n");
     const double seconds = phase.finish();
     std::printf("%-34s %8.1f MiB\n", "  file", fileMiB(path));
-    return seconds;
+    std::fflush(stdout);
+    if (::write(channel[1], &seconds, sizeof seconds) != sizeof seconds) ::_exit(1);
+    ::_exit(0);
 }
 
 }  // namespace

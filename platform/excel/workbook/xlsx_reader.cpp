@@ -681,6 +681,11 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         auto contentTypes = zip.find("[Content_Types].xml");
         if (!contentTypes) throw PartError("not a workbook (no [Content_Types].xml)");
         package.contentTypesPart = *contentTypes;
+        {
+            // Only checked here; a copy rewrites it.
+            RelationshipsReader ignored;
+            parseWhole(ignored, package.contentTypesPart, zip.read(package.contentTypesPart));
+        }
 
         // The workbook part: named by the package relationships.
         package.workbookPart = "xl/workbook.xml";
