@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/testing_kernel.h"
+
 namespace win32_testing {
 
 struct MessageBoxRecord {

@@ -1,0 +1,51 @@
+#include "workbook.h"
+
+#include <utility>
+
+namespace excel_model {
+
+namespace {
+constexpr std::string_view kErrorTexts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                            "#NAME?", "#NUM!",   "#N/A"};
+}
+
+std::string_view errorText(ErrorValue error) {
+    return kErrorTexts[static_cast<std::size_t>(error)];
+}
+
+std::optional<ErrorValue> parseErrorText(std::string_view text) {
+    for (std::size_t i = 0; i < std::size(kErrorTexts); ++i) {
+        if (kErrorTexts[i] == text) return static_cast<ErrorValue>(i);
+    }
+    return std::nullopt;
+}
+
+CellValue CellValue::fromNumber(double d) {
+    CellValue v;
+    v.kind = CellKind::Number;
+    v.number = d;
+    return v;
+}
+
+CellValue CellValue::fromText(std::string s) {
+    CellValue v;
+    v.kind = CellKind::Text;
+    v.text = std::move(s);
+    return v;
+}
+
+CellValue CellValue::fromBoolean(bool b) {
+    CellValue v;
+    v.kind = CellKind::Boolean;
+    v.boolean = b;
+    return v;
+}
+
+CellValue CellValue::fromError(ErrorValue e) {
+    CellValue v;
+    v.kind = CellKind::Error;
+    v.error = e;
+    return v;
+}
+
+}  // namespace excel_model

@@ -1,0 +1,35 @@
+// What a workbook's sheets share (texts and cell formats), and the storage of a sheet's cells.
+#pragma once
+
+#include "string_pool.h"
+#include "styles.h"
+
+#include <array>
+#include <cstdint>
+
+namespace excel_model::detail {
+
+struct SharedParts {
+    StringPool strings;
+    Styles styles;
+};
+
+// The cells of kChunkRows consecutive rows of one column: 13 bytes a cell, no heap object per
+// cell. A cell is "present" when it has a value or a cell format of its own; an absent cell
+// takes its format from its row or column.
+inline constexpr int32_t kChunkRows = 256;
+
+enum CellTag : uint8_t {
+    kKindMask = 0x07,  // CellKind
+    kPresent = 0x08,
+};
+
+struct Chunk {
+    // Number: the double's bits; text: the string pool index; boolean: 0/1; error: ErrorValue.
+    std::array<uint64_t, kChunkRows> payload;
+    std::array<uint32_t, kChunkRows> style;
+    std::array<uint8_t, kChunkRows> tag;
+    int32_t present = 0;
+};
+
+}  // namespace excel_model::detail

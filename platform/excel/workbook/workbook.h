@@ -1,0 +1,197 @@
+// The spreadsheet's workbook model: sheets of the classic 65536 x 256 grid, their cells, number
+// formats and column widths, read from and written to .xlsx files.
+//
+// Storage and files only. Conversions of typed input (texts that read as numbers, NaN as #NUM!),
+// display texts and auto-fit belong to the automation server on top of this model.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace excel_model {
+
+// Any refusal to open or save a file. The message names the file.
+struct WorkbookError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class CellKind : uint8_t { Empty, Number, Text, Boolean, Error };
+
+// #NULL!, #DIV/0!, #VALUE!, #REF!, #NAME?, #NUM!, #N/A
+enum class ErrorValue : uint8_t { Null, Div0, Value, Ref, Name, Num, NA };
+
+// "#DIV/0!" for ErrorValue::Div0 and so on.
+std::string_view errorText(ErrorValue error);
+// The error whose text is exactly `text`; nothing for any other text.
+std::optional<ErrorValue> parseErrorText(std::string_view text);
+
+// A cell's value as the API hands it over (the sheet stores cells more compactly).
+// Texts are UTF-8. The factories are named fromNumber() etc. because a member function cannot share its
+// name with the data members.
+struct CellValue {
+    CellKind kind = CellKind::Empty;
+    double number = 0.0;
+    std::string text;
+    bool boolean = false;
+    ErrorValue error = ErrorValue::Null;
+
+    static CellValue empty() { return {}; }
+    static CellValue fromNumber(double d);
+    static CellValue fromText(std::string s);
+    static CellValue fromBoolean(bool b);
+    static CellValue fromError(ErrorValue e);
+
+    bool operator==(const CellValue&) const = default;
+};
+
+namespace detail {
+struct SharedParts;
+struct Chunk;
+class WorksheetReader;
+class WorksheetWriter;
+}  // namespace detail
+
+// One worksheet. Rows and columns are 1-based; a coordinate outside the grid throws
+// std::out_of_range (callers check addresses first).
+class Worksheet {
+public:
+    static constexpr int32_t kRows = 65536;
+    static constexpr int32_t kColumns = 256;
+    // Width of a column nobody has set, in characters, as the spreadsheet shows it.
+    static constexpr double kStandardWidth = 8.43;
+
+    explicit Worksheet(detail::SharedParts& shared);
+    ~Worksheet();
+    Worksheet(const Worksheet&) = delete;
+    Worksheet& operator=(const Worksheet&) = delete;
+
+    CellValue cell(int32_t row, int32_t column) const;
+    void setCell(int32_t row, int32_t column, const CellValue& value);
+    void setNumber(int32_t row, int32_t column, double value);
+    // Values only: number formats and other cell styles stay.
+    void clearContents(int32_t firstRow, int32_t firstColumn, int32_t lastRow, int32_t lastColumn);
+
+    // The cell's format code; "General" when it has none.
+    std::string numberFormat(int32_t row, int32_t column) const;
+    // Gives every cell of the range the format, keeping the rest of each cell's style (font,
+    // borders...). Whole columns are stored as column formats, so that is cheap. An empty
+    // format means "General".
+    void setNumberFormat(int32_t firstRow, int32_t firstColumn, int32_t lastRow, int32_t lastColumn,
+                         const std::string& format);
+
+    // Widths in characters of the standard font's digits, as the spreadsheet's ColumnWidth
+    // speaks of them (the file stores them with the cell padding added).
+    double columnWidth(int32_t column) const;
+    // Throws std::invalid_argument for a width outside 0..255.
+    void setColumnWidth(int32_t firstColumn, int32_t lastColumn, double width);
+
+    struct Bounds {
+        int32_t firstRow;
+        int32_t firstColumn;
+        int32_t lastRow;
+        int32_t lastColumn;
+        bool operator==(const Bounds&) const = default;
+    };
+    // The smallest block holding every cell that has a value or a style of its own; nothing for
+    // a sheet without such cells.
+    std::optional<Bounds> usedRange() const;
+
+private:
+    friend class detail::WorksheetReader;
+    friend class detail::WorksheetWriter;
+
+    struct ColumnInfo {
+        double width = -1.0;     // characters; negative while unset
+        uint32_t style = 0;      // cell format of the column's empty cells
+        std::string attributes;  // other <col> attributes, serialized (hidden, outlineLevel...)
+    };
+    struct RowInfo {
+        uint32_t style = 0;
+        bool customFormat = false;
+        std::string attributes;  // other <row> attributes, serialized (ht, hidden...)
+    };
+
+    detail::Chunk* chunk(int32_t row, int32_t column) const;
+    detail::Chunk& chunkForWrite(int32_t row, int32_t column);
+    uint32_t defaultStyle(int32_t row, int32_t column) const;
+    uint32_t styleAt(int32_t row, int32_t column) const;
+    void setStyle(int32_t row, int32_t column, uint32_t style);
+    void dropChunkIfUnused(int32_t row, int32_t column);
+
+    detail::SharedParts& shared_;
+    // Column by column, in chunks of rows; a chunk exists only where a cell of it is present.
+    std::array<std::vector<std::unique_ptr<detail::Chunk>>, kColumns> columns_;
+    std::array<ColumnInfo, kColumns> columnInfo_;
+    std::map<int32_t, RowInfo> rowInfo_;
+    double defaultWidth_ = kStandardWidth;
+};
+
+enum class SheetKind : uint8_t { Worksheet, Chart };
+
+class Sheet {
+public:
+    Sheet(std::string name, SheetKind kind, std::unique_ptr<Worksheet> worksheet);
+    ~Sheet();
+
+    const std::string& name() const { return name_; }
+    SheetKind kind() const { return kind_; }
+    // Null for a chart sheet.
+    Worksheet* worksheet() { return worksheet_.get(); }
+    const Worksheet* worksheet() const { return worksheet_.get(); }
+
+private:
+    std::string name_;
+    SheetKind kind_;
+    std::unique_ptr<Worksheet> worksheet_;
+};
+
+namespace detail {
+struct Package;
+}
+
+class Workbook {
+public:
+    // Reads an .xlsx file. A relative path is taken from the working directory. Throws
+    // WorkbookError for a file that is missing, unreadable or not a sound workbook.
+    static std::unique_ptr<Workbook> open(const std::string& path);
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    // Writes the workbook as it stands to `path` through a temporary file beside it. The
+    // workbook and the file it came from are left as they are. Throws WorkbookError naming
+    // the path when the copy cannot be written.
+    void saveCopyAs(const std::string& path) const;
+
+    // The absolute path of the file the workbook was opened from.
+    const std::string& path() const { return path_; }
+
+    // Every sheet, in workbook order; index 0-based.
+    std::size_t sheetCount() const { return sheets_.size(); }
+    Sheet& sheet(std::size_t index);
+    const Sheet& sheet(std::size_t index) const;
+
+    // Worksheets only, in workbook order; index 0-based.
+    std::size_t worksheetCount() const { return worksheets_.size(); }
+    Worksheet& worksheetAt(std::size_t index);
+    const Worksheet& worksheetAt(std::size_t index) const;
+
+private:
+    Workbook();
+
+    std::string path_;
+    std::unique_ptr<detail::SharedParts> shared_;
+    std::unique_ptr<detail::Package> package_;
+    std::vector<std::unique_ptr<Sheet>> sheets_;
+    std::vector<Worksheet*> worksheets_;
+};
+
+}  // namespace excel_model

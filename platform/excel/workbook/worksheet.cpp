@@ -1,0 +1,272 @@
+#include "workbook.h"
+
+#include "shared_parts.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+
+namespace excel_model {
+
+using detail::Chunk;
+using detail::kChunkRows;
+using detail::kKindMask;
+using detail::kPresent;
+
+namespace {
+
+constexpr int32_t kChunksPerColumn = Worksheet::kRows / kChunkRows;
+
+void checkCell(int32_t row, int32_t column) {
+    if (row < 1 || row > Worksheet::kRows || column < 1 || column > Worksheet::kColumns) {
+        throw std::out_of_range("cell (" + std::to_string(row) + ", " + std::to_string(column) +
+                                ") lies outside the sheet");
+    }
+}
+
+void checkBlock(int32_t firstRow, int32_t firstColumn, int32_t lastRow, int32_t lastColumn) {
+    checkCell(firstRow, firstColumn);
+    checkCell(lastRow, lastColumn);
+    if (firstRow > lastRow || firstColumn > lastColumn) {
+        throw std::out_of_range("block corners are out of order");
+    }
+}
+
+void checkColumns(int32_t firstColumn, int32_t lastColumn) {
+    checkBlock(1, firstColumn, 1, lastColumn);
+}
+
+uint64_t payloadOf(detail::StringPool& strings, const CellValue& value) {
+    switch (value.kind) {
+    case CellKind::Number: return std::bit_cast<uint64_t>(value.number);
+    case CellKind::Text: return strings.intern(value.text);
+    case CellKind::Boolean: return value.boolean ? 1 : 0;
+    case CellKind::Error: return static_cast<uint64_t>(value.error);
+    case CellKind::Empty: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Worksheet::Worksheet(detail::SharedParts& shared) : shared_(shared) {}
+Worksheet::~Worksheet() = default;
+
+Chunk* Worksheet::chunk(int32_t row, int32_t column) const {
+    const auto& chunks = columns_[column - 1];
+    if (chunks.empty()) return nullptr;
+    return chunks[(row - 1) / kChunkRows].get();
+}
+
+Chunk& Worksheet::chunkForWrite(int32_t row, int32_t column) {
+    auto& chunks = columns_[column - 1];
+    if (chunks.empty()) chunks.resize(kChunksPerColumn);
+    auto& slot = chunks[(row - 1) / kChunkRows];
+    if (!slot) slot = std::make_unique<Chunk>();
+    return *slot;
+}
+
+void Worksheet::dropChunkIfUnused(int32_t row, int32_t column) {
+    auto& chunks = columns_[column - 1];
+    if (chunks.empty()) return;
+    auto& slot = chunks[(row - 1) / kChunkRows];
+    if (slot && slot->present == 0) slot.reset();
+}
+
+uint32_t Worksheet::defaultStyle(int32_t row, int32_t column) const {
+    if (!rowInfo_.empty()) {
+        if (auto info = rowInfo_.find(row); info != rowInfo_.end() && info->second.customFormat) {
+            return info->second.style;
+        }
+    }
+    return columnInfo_[column - 1].style;
+}
+
+uint32_t Worksheet::styleAt(int32_t row, int32_t column) const {
+    if (const Chunk* c = chunk(row, column)) {
+        const int32_t i = (row - 1) % kChunkRows;
+        if (c->tag[i] & kPresent) return c->style[i];
+    }
+    return defaultStyle(row, column);
+}
+
+void Worksheet::setStyle(int32_t row, int32_t column, uint32_t style) {
+    Chunk& c = chunkForWrite(row, column);
+    const int32_t i = (row - 1) % kChunkRows;
+    if (!(c.tag[i] & kPresent)) {
+        c.tag[i] = kPresent;
+        ++c.present;
+    }
+    c.style[i] = style;
+}
+
+CellValue Worksheet::cell(int32_t row, int32_t column) const {
+    checkCell(row, column);
+    const Chunk* c = chunk(row, column);
+    if (!c) return CellValue::empty();
+    const int32_t i = (row - 1) % kChunkRows;
+    const uint64_t payload = c->payload[i];
+    switch (static_cast<CellKind>(c->tag[i] & kKindMask)) {
+    case CellKind::Number: return CellValue::fromNumber(std::bit_cast<double>(payload));
+    case CellKind::Text: return CellValue::fromText(shared_.strings.text(static_cast<uint32_t>(payload)));
+    case CellKind::Boolean: return CellValue::fromBoolean(payload != 0);
+    case CellKind::Error: return CellValue::fromError(static_cast<ErrorValue>(payload));
+    case CellKind::Empty: break;
+    }
+    return CellValue::empty();
+}
+
+void Worksheet::setCell(int32_t row, int32_t column, const CellValue& value) {
+    checkCell(row, column);
+    if (value.kind == CellKind::Empty) {
+        clearContents(row, column, row, column);
+        return;
+    }
+    Chunk& c = chunkForWrite(row, column);
+    const int32_t i = (row - 1) % kChunkRows;
+    if (!(c.tag[i] & kPresent)) {
+        c.style[i] = defaultStyle(row, column);
+        ++c.present;
+    }
+    c.tag[i] = kPresent | static_cast<uint8_t>(value.kind);
+    c.payload[i] = payloadOf(shared_.strings, value);
+}
+
+void Worksheet::setNumber(int32_t row, int32_t column, double value) {
+    checkCell(row, column);
+    Chunk& c = chunkForWrite(row, column);
+    const int32_t i = (row - 1) % kChunkRows;
+    if (!(c.tag[i] & kPresent)) {
+        c.style[i] = defaultStyle(row, column);
+        ++c.present;
+    }
+    c.tag[i] = kPresent | static_cast<uint8_t>(CellKind::Number);
+    c.payload[i] = std::bit_cast<uint64_t>(value);
+}
+
+void Worksheet::clearContents(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
+                              int32_t lastColumn) {
+    checkBlock(firstRow, firstColumn, lastRow, lastColumn);
+    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+        if (columns_[column - 1].empty()) continue;
+        for (int32_t row = firstRow; row <= lastRow;) {
+            const int32_t chunkEnd = std::min(lastRow, ((row - 1) / kChunkRows + 1) * kChunkRows);
+            if (Chunk* c = chunk(row, column)) {
+                for (int32_t r = row; r <= chunkEnd; ++r) {
+                    const int32_t i = (r - 1) % kChunkRows;
+                    if (!(c->tag[i] & kPresent)) continue;
+                    // A cell whose format is the one it would take anyway need not stay.
+                    if (c->style[i] == defaultStyle(r, column)) {
+                        c->tag[i] = 0;
+                        --c->present;
+                    } else {
+                        c->tag[i] = kPresent;
+                    }
+                    c->payload[i] = 0;
+                }
+                dropChunkIfUnused(row, column);
+            }
+            row = chunkEnd + 1;
+        }
+    }
+}
+
+std::string Worksheet::numberFormat(int32_t row, int32_t column) const {
+    checkCell(row, column);
+    return shared_.styles.formatCode(styleAt(row, column));
+}
+
+void Worksheet::setNumberFormat(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
+                                int32_t lastColumn, const std::string& format) {
+    checkBlock(firstRow, firstColumn, lastRow, lastColumn);
+    auto& styles = shared_.styles;
+    const uint32_t id = styles.formatId(format);
+    // Most cells share a handful of formats: remember the last translation.
+    uint32_t lastFrom = UINT32_MAX, lastTo = 0;
+    auto translate = [&](uint32_t from) {
+        if (from != lastFrom) {
+            lastFrom = from;
+            lastTo = styles.withFormat(from, id);
+        }
+        return lastTo;
+    };
+    const bool wholeColumns = firstRow == 1 && lastRow == kRows;
+    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+        if (wholeColumns) {
+            auto& info = columnInfo_[column - 1];
+            info.style = translate(info.style);
+            for (auto& c : columns_[column - 1]) {
+                if (!c) continue;
+                for (int32_t i = 0; i < kChunkRows; ++i) {
+                    if (c->tag[i] & kPresent) c->style[i] = translate(c->style[i]);
+                }
+            }
+            // Rows with a format of their own would hide the column's: their cells get it.
+            for (const auto& [row, rowInfo] : rowInfo_) {
+                const Chunk* c = chunk(row, column);
+                const bool present = c && (c->tag[(row - 1) % kChunkRows] & kPresent);
+                if (rowInfo.customFormat && !present) {
+                    setStyle(row, column, translate(rowInfo.style));
+                }
+            }
+        } else {
+            for (int32_t row = firstRow; row <= lastRow; ++row) {
+                setStyle(row, column, translate(styleAt(row, column)));
+            }
+        }
+    }
+}
+
+double Worksheet::columnWidth(int32_t column) const {
+    checkColumns(column, column);
+    const double width = columnInfo_[column - 1].width;
+    return width < 0.0 ? defaultWidth_ : width;
+}
+
+void Worksheet::setColumnWidth(int32_t firstColumn, int32_t lastColumn, double width) {
+    checkColumns(firstColumn, lastColumn);
+    if (!(width >= 0.0 && width <= 255.0)) {
+        throw std::invalid_argument("column width " + std::to_string(width) +
+                                    " lies outside 0 to 255");
+    }
+    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+        columnInfo_[column - 1].width = width;
+    }
+}
+
+std::optional<Worksheet::Bounds> Worksheet::usedRange() const {
+    std::optional<Bounds> bounds;
+    for (int32_t column = 1; column <= kColumns; ++column) {
+        const auto& chunks = columns_[column - 1];
+        int32_t first = 0, last = 0;
+        for (int32_t k = 0; k < static_cast<int32_t>(chunks.size()) && first == 0; ++k) {
+            if (!chunks[k]) continue;
+            for (int32_t i = 0; i < kChunkRows; ++i) {
+                if (chunks[k]->tag[i] & kPresent) {
+                    first = k * kChunkRows + i + 1;
+                    break;
+                }
+            }
+        }
+        if (first == 0) continue;
+        for (int32_t k = static_cast<int32_t>(chunks.size()) - 1; k >= 0 && last == 0; --k) {
+            if (!chunks[k]) continue;
+            for (int32_t i = kChunkRows - 1; i >= 0; --i) {
+                if (chunks[k]->tag[i] & kPresent) {
+                    last = k * kChunkRows + i + 1;
+                    break;
+                }
+            }
+        }
+        if (!bounds) {
+            bounds = Bounds{first, column, last, column};
+        } else {
+            bounds->firstRow = std::min(bounds->firstRow, first);
+            bounds->lastRow = std::max(bounds->lastRow, last);
+            bounds->lastColumn = column;
+        }
+    }
+    return bounds;
+}
+
+}  // namespace excel_model

@@ -1,0 +1,36 @@
+// The framework's device-context classes.
+#pragma once
+
+#include "windef.h"
+#include "wingdi.h"
+
+class CWnd;
+
+class CDC {
+public:
+    HDC m_hDC;
+
+    CDC();
+    virtual ~CDC();  // deletes an attached device context
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    BOOL Attach(HDC hDC);
+    HDC Detach();
+    HDC GetSafeHdc() const { return m_hDC; }
+    operator HDC() const { return m_hDC; }
+
+    int GetDeviceCaps(int nIndex) const;
+    // HIMETRIC (hundredths of a millimetre) to device pixels.
+    void HIMETRICtoDP(LPSIZE lpSize) const;
+};
+
+// The device context of a window's whole area; for no window, of the whole screen.
+class CWindowDC : public CDC {
+public:
+    explicit CWindowDC(CWnd* pWnd);
+    ~CWindowDC() override;  // releases the device context
+
+protected:
+    HWND m_hWnd;
+};

@@ -1,0 +1,178 @@
+// Files opened for reading, with the platform's share modes: an opener that
+// shares nothing holds an exclusive advisory lock on the file, an opener that
+// shares a shared one, so a second opener that conflicts fails with
+// ERROR_SHARING_VIOLATION as long as the first holds the file.
+#include <windows.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "win32/injected_failures.h"
+#include "win32/kernel_objects.h"
+
+namespace {
+
+std::mutex filesMutex;
+std::unordered_map<HANDLE, int> files;  // handle -> descriptor
+std::uintptr_t nextFileToken = 0;
+
+int descriptorOf(HANDLE handle) {
+    std::lock_guard<std::mutex> lock(filesMutex);
+    auto it = files.find(handle);
+    return it == files.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+namespace win32_detail {
+
+DWORD Win32ErrorFromErrno(int error) {
+    switch (error) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL:
+    case EFAULT: return ERROR_INVALID_PARAMETER;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EIO: return ERROR_READ_FAULT;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+void countFiles(win32_testing::KernelObjectCounts& counts) {
+    std::lock_guard<std::mutex> lock(filesMutex);
+    counts.fileHandles += static_cast<int>(files.size());
+}
+
+}  // namespace win32_detail
+
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
+                          DWORD dwCreationDisposition, DWORD, HANDLE) {
+    if (win32_detail::CallFails("CreateFileA")) return INVALID_HANDLE_VALUE;
+    if (!lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Only opening an existing file for reading is provided.
+    if (dwCreationDisposition != OPEN_EXISTING || dwDesiredAccess != GENERIC_READ) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int fd = open(lpFileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(win32_detail::Win32ErrorFromErrno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int lockMode = dwShareMode == 0 ? LOCK_EX : LOCK_SH;
+    if (flock(fd, lockMode | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        SetLastError(error == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : win32_detail::Win32ErrorFromErrno(error));
+        return INVALID_HANDLE_VALUE;
+    }
+    std::lock_guard<std::mutex> lock(filesMutex);
+    HANDLE handle = reinterpret_cast<HANDLE>((++nextFileToken << 4) | 0x8);
+    files[handle] = fd;
+    return handle;
+}
+
+DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
+    if (win32_detail::CallFails("GetFileSize")) return INVALID_FILE_SIZE;
+    const int fd = descriptorOf(hFile);
+    if (fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_FILE_SIZE;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        SetLastError(win32_detail::Win32ErrorFromErrno(errno));
+        return INVALID_FILE_SIZE;
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
+    const auto low = static_cast<DWORD>(size);
+    // A size whose low part looks like the failure value is told apart by NO_ERROR.
+    if (low == INVALID_FILE_SIZE) SetLastError(NO_ERROR);
+    return low;
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+                     LPOVERLAPPED lpOverlapped) {
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    if (win32_detail::CallFails("ReadFile")) return FALSE;
+    const int fd = descriptorOf(hFile);
+    if (fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lpOverlapped) {  // files are not opened for overlapped reading
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto* out = static_cast<char*>(lpBuffer);
+    DWORD total = 0;
+    while (total < nNumberOfBytesToRead) {
+        const ssize_t got = read(fd, out + total, nNumberOfBytesToRead - total);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (lpNumberOfBytesRead) *lpNumberOfBytesRead = total;
+            SetLastError(win32_detail::Win32ErrorFromErrno(errno));
+            return FALSE;
+        }
+        if (got == 0) break;  // end of file: fewer bytes, still a success
+        total += static_cast<DWORD>(got);
+    }
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = total;
+    return TRUE;
+}
+
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> lock(filesMutex);
+        auto it = files.find(hObject);
+        if (it != files.end()) {
+            fd = it->second;
+            files.erase(it);
+        }
+    }
+    if (fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    close(fd);  // also gives up the share-mode lock
+    return TRUE;
+}
+
+namespace win32_testing {
+
+KernelObjectCounts OpenKernelObjects() {
+    KernelObjectCounts counts;
+    win32_detail::countFiles(counts);
+    win32_detail::countBlocks(counts);
+    return counts;
+}
+
+}  // namespace win32_testing

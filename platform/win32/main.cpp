@@ -1,0 +1,10 @@
+// The program's start-up: records the command line, calls the program's
+// WinMain with the program's instance and ends the process with its result.
+#include <windows.h>
+
+#include "win32/process.h"
+
+int main(int argc, char** argv) {
+    win32_detail::SetProcessArguments(argc, argv);
+    return WinMain(GetModuleHandleA(nullptr), nullptr, win32_detail::CommandLineArguments(), SW_SHOWDEFAULT);
+}

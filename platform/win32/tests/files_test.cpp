@@ -1,0 +1,139 @@
+// Files: reading through handles, share modes, and the runtime's _stat and _unlink.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "win32/testing.h"
+
+namespace {
+
+class Files : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/win32-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static HANDLE openForReading(const std::string& path, DWORD share = 0) {
+        return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    std::string dir_;
+};
+
+TEST_F(Files, ReadsTheWholeFileThroughItsHandle) {
+    const std::string path = write("picture.bmp", std::string("BM\0\x01payload", 11));
+    const auto before = win32_testing::OpenKernelObjects();
+    HANDLE file = openForReading(path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(win32_testing::OpenKernelObjects().fileHandles, before.fileHandles + 1);
+    EXPECT_EQ(GetFileSize(file, nullptr), 11u);
+    char buffer[32] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(file, buffer, 32, &read, nullptr));  // asking past the end gives what there is
+    EXPECT_EQ(read, 11u);
+    EXPECT_EQ(std::string(buffer, read), std::string("BM\0\x01payload", 11));
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(win32_testing::OpenKernelObjects(), before);
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GetFileSize(file, nullptr), INVALID_FILE_SIZE);
+    EXPECT_FALSE(ReadFile(file, buffer, 1, &read, nullptr));
+}
+
+TEST_F(Files, OpenFailuresLeaveThePlatformsCodes) {
+    EXPECT_EQ(openForReading(dir_ + "/missing.bmp"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(openForReading(dir_), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    const std::string path = write("x.bmp", "x");
+    win32_testing::FailingCall failing("CreateFileA", ERROR_ACCESS_DENIED, 1);
+    EXPECT_EQ(openForReading(path), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    HANDLE file = openForReading(path);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+
+TEST_F(Files, OpenerThatSharesNothingMeetsASharingViolationWhileTheFileIsHeld) {
+    const std::string path = write("held.bmp", "abc");
+    HANDLE first = openForReading(path);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(openForReading(path), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(openForReading(path, FILE_SHARE_READ), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(first);
+    HANDLE again = openForReading(path);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    CloseHandle(again);
+
+    // Another program holding the file, reading it and sharing reading.
+    const int other = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_SH | LOCK_NB), 0);
+    EXPECT_EQ(openForReading(path), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    HANDLE sharing = openForReading(path, FILE_SHARE_READ);
+    EXPECT_NE(sharing, INVALID_HANDLE_VALUE);
+    CloseHandle(sharing);
+    close(other);
+}
+
+TEST_F(Files, StatReadsTheStatusAndReportsAMissingFile) {
+    const std::string path = write("a.bmp", "12345");
+    struct _stat status;
+    ASSERT_EQ(_stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 5);
+    errno = 0;
+    EXPECT_EQ(_stat((dir_ + "/none.bmp").c_str(), &status), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_STREQ(strerror(errno), "No such file or directory");
+}
+
+TEST_F(Files, UnlinkRefusesReadOnlyHeldAndDirectoryButDeletesAnOrdinaryFile) {
+    const std::string readOnly = write("ro.bmp", "r");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    errno = 0;
+    EXPECT_EQ(_unlink(readOnly.c_str()), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(access(readOnly.c_str(), F_OK), 0);
+
+    const std::string held = write("held.bmp", "h");
+    HANDLE file = openForReading(held);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    errno = 0;
+    EXPECT_EQ(_unlink(held.c_str()), -1);
+    EXPECT_EQ(errno, EACCES);
+    CloseHandle(file);
+    EXPECT_EQ(_unlink(held.c_str()), 0);
+    EXPECT_NE(access(held.c_str(), F_OK), 0);
+
+    errno = 0;
+    EXPECT_EQ(_unlink(dir_.c_str()), -1);
+    EXPECT_EQ(errno, EACCES);
+    errno = 0;
+    EXPECT_EQ(_unlink((dir_ + "/none.bmp").c_str()), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace
