@@ -2,7 +2,7 @@
 
 #include "bookkeeping.h"
 #include "failures.h"
-#include "text.h"
+#include "ole/text.h"
 
 namespace excel_server {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "text.h"
+#include "ole/text.h"
 
 namespace excel_testing {
 

@@ -9,7 +9,7 @@
 #include "failures.h"
 #include "grid.h"
 #include "range_value.h"
-#include "text.h"
+#include "ole/text.h"
 
 namespace excel_server {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "failures.h"
-#include "text.h"
+#include "ole/text.h"
 #include "typed_input.h"
 
 namespace excel_server {

@@ -1,7 +1,7 @@
 // Registers the application under its ProgID as soon as a program that links
 // it starts, as an installed application would be.
 #include "objects.h"
-#include "server_registry.h"
+#include "ole/server_registry.h"
 #include "cell_display.h"
 #include "testing.h"
 

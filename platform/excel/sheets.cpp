@@ -2,7 +2,7 @@
 #include "cell_address.h"
 #include "failures.h"
 #include "objects.h"
-#include "text.h"
+#include "ole/text.h"
 
 namespace excel_server {
 

@@ -1,7 +1,7 @@
 #include "arguments.h"
 #include "failures.h"
 #include "objects.h"
-#include "text.h"
+#include "ole/text.h"
 
 namespace excel_server {
 
