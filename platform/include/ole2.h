@@ -3,3 +3,9 @@
 
 #include "windef.h"
 #include "winerror.h"
+#include "guiddef.h"
+#include "wtypes.h"
+#include "unknwn.h"
+#include "objbase.h"
+#include "oaidl.h"
+#include "oleauto.h"
