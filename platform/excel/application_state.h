@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 namespace excel_server {
 

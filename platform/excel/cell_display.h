@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 namespace excel_server {
 

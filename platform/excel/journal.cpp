@@ -6,17 +6,63 @@
 
 namespace excel_testing {
 
-RecordedValue::RecordedValue(const VARIANT& value) {
-    VariantInit(&value_);
-    if (VariantCopy(&value_, &value) < 0) value_.vt = VT_EMPTY;
+namespace {
+
+// The journal keeps no object alive: an object among the arguments is
+// recorded by its type alone, with a null pointer.
+void dropObject(VARTYPE type, void* place) {
+    if (type != VT_DISPATCH && type != VT_UNKNOWN) return;
+    IUnknown*& object = *static_cast<IUnknown**>(place);
+    if (object) object->Release();
+    object = nullptr;
 }
 
-RecordedValue::RecordedValue(const RecordedValue& other) : RecordedValue(other.value_) {}
+void dropObjects(VARIANT& value) {
+    if (!(value.vt & VT_ARRAY)) {
+        if (value.vt == VT_DISPATCH) dropObject(VT_DISPATCH, &value.pdispVal);
+        if (value.vt == VT_UNKNOWN) dropObject(VT_UNKNOWN, &value.punkVal);
+        return;
+    }
+    VARTYPE type = value.vt & VT_TYPEMASK;
+    SAFEARRAY* array = value.parray;
+    if (!array || (type != VT_VARIANT && type != VT_DISPATCH && type != VT_UNKNOWN)) return;
+    std::size_t count = 1;
+    for (UINT dimension = 1; dimension <= SafeArrayGetDim(array); ++dimension) {
+        LONG lower = 0, upper = -1;
+        SafeArrayGetLBound(array, dimension, &lower);
+        SafeArrayGetUBound(array, dimension, &upper);
+        count *= static_cast<std::size_t>(upper - lower + 1);
+    }
+    void* data = nullptr;
+    if (SafeArrayAccessData(array, &data) < 0) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (type == VT_VARIANT)
+            dropObjects(static_cast<VARIANT*>(data)[i]);
+        else
+            dropObject(type, static_cast<IUnknown**>(data) + i);
+    }
+    SafeArrayUnaccessData(array);
+}
+
+void copyInto(VARIANT& target, const VARIANT& source) {
+    VariantInit(&target);
+    if (VariantCopy(&target, &source) < 0) {
+        target.vt = VT_EMPTY;
+        return;
+    }
+    dropObjects(target);
+}
+
+}  // namespace
+
+RecordedValue::RecordedValue(const VARIANT& value) { copyInto(value_, value); }
+
+RecordedValue::RecordedValue(const RecordedValue& other) { copyInto(value_, other.value_); }
 
 RecordedValue& RecordedValue::operator=(const RecordedValue& other) {
     if (this != &other) {
         VariantClear(&value_);
-        if (VariantCopy(&value_, &other.value_) < 0) value_.vt = VT_EMPTY;
+        copyInto(value_, other.value_);
     }
     return *this;
 }

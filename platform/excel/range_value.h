@@ -4,7 +4,7 @@
 #include <ole2.h>
 
 #include "objects.h"
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 namespace excel_server {
 

@@ -10,7 +10,7 @@
 #include "application_state.h"
 #include "failures.h"
 #include "journal.h"
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 namespace excel_testing {
 

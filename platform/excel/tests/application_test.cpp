@@ -13,8 +13,8 @@ using excel_testing::kDisconnected;
 TEST(Registration, EveryCreationGivesANewApplicationWithoutWorkbooks) {
     excel_testing::reset();
     {
-        Ref first = ExcelTest::createApplication();
-        Ref second = ExcelTest::createApplication();
+        Ref first = createApplication();
+        Ref second = createApplication();
         ASSERT_TRUE(first && second);
         EXPECT_NE(first.get(), second.get());
         ASSERT_EQ(excel_testing::applicationCount(), 2u);
@@ -29,13 +29,13 @@ TEST(Registration, AnUnregisteredApplicationCannotBeCreated) {
         excel_testing::ServerUnregistered absent;
         CLSID clsid{};
         EXPECT_LT(CLSIDFromProgID(u"Excel.Application", &clsid), 0);
-        EXPECT_FALSE(ExcelTest::createApplication());
+        EXPECT_FALSE(createApplication());
     }
-    EXPECT_TRUE(ExcelTest::createApplication());
+    EXPECT_TRUE(createApplication());
 }
 
 TEST(Registration, TheApplicationAnswersIUnknownAndIDispatchOnly) {
-    Ref app = ExcelTest::createApplication();
+    Ref app = createApplication();
     void* other = nullptr;
     EXPECT_EQ(app->QueryInterface(IID_IUnknown, &other), S_OK);
     static_cast<IUnknown*>(other)->Release();
@@ -68,9 +68,9 @@ TEST_F(Surface, MalformedCallsFailWithTheMatchingStatus) {
     objectValue.get().vt = VT_DISPATCH;
     objectValue.get().pdispVal = app_.get();
     app_->AddRef();
-    Var date;
-    date.get().vt = VT_DATE;
-    date.get().date = 45000;
+    Var unknownType;
+    unknownType.get().vt = VT_UNKNOWN;
+    unknownType.get().punkVal = nullptr;
     std::vector<Var> thirteen{text(fixturePath())};
     for (int i = 0; i < 13; ++i) thirteen.push_back(omitted());
     Case cases[] = {
@@ -97,7 +97,7 @@ TEST_F(Surface, MalformedCallsFailWithTheMatchingStatus) {
         {"Value get with an argument", cells.get(), dispid::Value, kGet, {i4(1)}, DISP_E_BADPARAMCOUNT},
         {"Value put without a value", cells.get(), dispid::Value, kPut, {}, DISP_E_PARAMNOTOPTIONAL},
         {"Value put of an object", cells.get(), dispid::Value, kPut, {objectValue}, DISP_E_TYPEMISMATCH},
-        {"Value put of a date", cells.get(), dispid::Value, kPut, {date}, DISP_E_TYPEMISMATCH},
+        {"Value put of an IUnknown", cells.get(), dispid::Value, kPut, {unknownType}, DISP_E_TYPEMISMATCH},
         {"Resize with a text", cells.get(), dispid::Resize, kGet, {text("2"), i4(2)}, DISP_E_TYPEMISMATCH},
         {"Resize beyond 32 bits", cells.get(), dispid::Resize, kGet, {number(1e12), i4(2)}, DISP_E_OVERFLOW},
         {"NumberFormat with a number", cells.get(), dispid::NumberFormat, kPut, {number(1)}, DISP_E_TYPEMISMATCH},
@@ -235,10 +235,11 @@ TEST_F(Journal, KeepsADeepCopyOfAnArrayAsItWasSent) {
 }
 
 TEST_F(Journal, CanBeSwitchedOff) {
+    std::size_t before = excel_testing::journal().size();
     excel_testing::setJournalling(false);
     Ref workbook = open(fixturePath());
     excel_testing::setJournalling(true);
-    EXPECT_EQ(excel_testing::journal().size(), 0u);
+    EXPECT_EQ(excel_testing::journal().size(), before);
 }
 
 class Failures : public ExcelTest {};

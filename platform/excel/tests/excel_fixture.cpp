@@ -17,7 +17,7 @@ void ExcelTest::TearDown() {
     excel_testing::reset();
 }
 
-Ref ExcelTest::createApplication() {
+Ref createApplication() {
     CLSID clsid{};
     if (CLSIDFromProgID(u"Excel.Application", &clsid) < 0) return Ref();
     void* created = nullptr;

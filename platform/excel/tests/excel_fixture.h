@@ -22,13 +22,14 @@ inline constexpr DISPID Value = 0x6, ClearContents = 0x71, Resize = 0x100, Entir
                         NumberFormat = 0xC1, ColumnWidth = 0xF2;
 }  // namespace dispid
 
+// A new application object through the ProgID, as a client starts it.
+Ref createApplication();
+
 class ExcelTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A new application object through the ProgID, as a client starts it.
-    static Ref createApplication();
     // Workbooks.Open of `path` with the twelve optional arguments left out.
     Ref open(const std::string& path);
     Ref sheet(IDispatch* workbook, SHORT number, DISPID collection = dispid::Sheets);

@@ -114,6 +114,8 @@ IDispatch* object(IDispatch* from, DISPID dispid, std::vector<Var> arguments, WO
     return outcome.result.release().pdispVal;
 }
 
+std::u16string widen(const std::string& utf8) { return ole::widen(utf8); }
+
 std::string textOf(const VARIANT& value) { return value.vt == VT_BSTR ? ole::narrowBstr(value.bstrVal) : ""; }
 
 }  // namespace excel_tests

@@ -72,6 +72,7 @@ Outcome call(IDispatch* object, DISPID dispid, WORD kind, std::vector<Var> argum
 IDispatch* object(IDispatch* from, DISPID dispid, std::vector<Var> arguments = {},
                   WORD kind = DISPATCH_PROPERTYGET);
 
+std::u16string widen(const std::string& utf8);
 // The text of a VT_BSTR.
 std::string textOf(const VARIANT& value);
 

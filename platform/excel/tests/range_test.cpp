@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cell_address.h"
 #include "excel_fixture.h"
 
 namespace excel_tests {
@@ -60,13 +61,18 @@ TEST_F(Ranges, AnyTwoCornersGiveTheSameBlock) {
 }
 
 TEST_F(Ranges, AnAddressThatIsMalformedOrBeyondTheGridRaisesAnException) {
-    for (auto [first, last] : {std::pair{"A0", "B2"}, {"A1", "IW1"}, {"A65537", "A1"}, {"", "A1"}, {"A1", "A1:B2"},
-                               {"R1C1", "A1"}, {"A1", "Sheet1!A1"}}) {
+    struct Case {
+        const char* first;
+        const char* last;
+        const char* bad;
+    } cases[] = {{"A0", "B2", "A0"},         {"A1", "IW1", "IW1"},   {"A65537", "A1", "A65537"},
+                 {"", "A1", ""},             {"A1", "A1:B2", "A1:B2"}, {"R1C1", "A1", "R1C1"},
+                 {"A1", "Sheet1!A1", "Sheet1!A1"}};
+    for (auto [first, last, bad] : cases) {
         Outcome outcome = call(header_.get(), dispid::Range, kGet, {text(first), text(last)});
         EXPECT_EQ(outcome.status, DISP_E_EXCEPTION) << first << " " << last;
         EXPECT_EQ(outcome.scode, kExcelErrorCode);
-        std::string bad = std::string(first).empty() || std::string(first) == "A1" ? last : first;
-        EXPECT_NE(outcome.description.find("'" + bad + "'"), std::string::npos) << outcome.description;
+        EXPECT_NE(outcome.description.find("'" + std::string(bad) + "'"), std::string::npos) << outcome.description;
         EXPECT_EQ(outcome.result.get().vt, VT_EMPTY);
     }
     EXPECT_TRUE(cells("A1", "IV65536"));
@@ -282,11 +288,21 @@ TEST_F(Ranges, ResizeKeepsTheTopLeftAndRefusesSizesOffTheGrid) {
         }
         ASSERT_EQ(outcome.status, S_OK) << outcome.description;
         Ref resized(outcome.result.release().pdispVal);
-        // The value put marks every cell of the resized range.
-        ASSERT_EQ(call(resized.get(), dispid::Value, kPut, {text("x")}).status, S_OK);
-        Ref corner = cells(c.last);
-        EXPECT_EQ(textOf(call(corner.get(), dispid::Value, kGet).result.get()), "x") << c.last;
+        // Clearing the resized range clears its bottom-right corner and
+        // nothing right of it or below it.
+        auto corner = *excel_server::parseCellAddress(excel_tests::widen(c.last));
+        for (auto [row, column] : {std::pair{corner.row, corner.column}, {corner.row + 1, corner.column},
+                                   {corner.row, corner.column + 1}})
+            if (row <= 65536 && column <= 256) sheet1().setNumber(row, column, 8);
         ASSERT_EQ(call(resized.get(), dispid::ClearContents, kMethod).status, S_OK);
+        EXPECT_EQ(sheet1().cell(corner.row, corner.column).kind, CellKind::Empty) << c.last;
+        if (corner.row < 65536) {
+            EXPECT_EQ(sheet1().cell(corner.row + 1, corner.column).number, 8) << c.last;
+        }
+        if (corner.column < 256) {
+            EXPECT_EQ(sheet1().cell(corner.row, corner.column + 1).number, 8) << c.last;
+        }
+        sheet1().clearContents(1, 1, 65536, 256);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 #include <utility>
 

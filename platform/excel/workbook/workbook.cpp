@@ -1,4 +1,4 @@
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 #include "package.h"
 #include "shared_parts.h"
