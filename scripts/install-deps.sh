@@ -9,6 +9,7 @@ packages=(
   libzip-dev libexpat1-dev
   libcairo2-dev libgdk-pixbuf-2.0-dev
   libcups2-dev cups printer-driver-cups-pdf
+  libpoppler-glib-dev
   python3-openpyxl libxlsxwriter-dev
   octave liboctave-dev
 )

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "afx.h"
+#include "afxwin_dc.h"
 
 class CWinApp;
 

@@ -1,17 +1,16 @@
 // The framework's device-context classes.
 #pragma once
 
-#include "windef.h"
-#include "wingdi.h"
+#include "afx.h"
 
 class CWnd;
 
-class CDC {
+class CDC : public CObject {
 public:
     HDC m_hDC;
 
     CDC();
-    virtual ~CDC();  // deletes an attached device context
+    ~CDC() override;  // deletes an attached device context
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
@@ -25,7 +24,8 @@ public:
     void HIMETRICtoDP(LPSIZE lpSize) const;
 };
 
-// The device context of a window's whole area; for no window, of the whole screen.
+// The device context of a window's whole area; for no window, of the whole screen. Every
+// window is on the one screen here, so both have the screen's capabilities.
 class CWindowDC : public CDC {
 public:
     explicit CWindowDC(CWnd* pWnd);

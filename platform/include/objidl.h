@@ -26,8 +26,11 @@ struct IStream : public ISequentialStream {
 };
 typedef IStream* LPSTREAM;
 
-extern const IID IID_ISequentialStream;
-extern const IID IID_IStream;
+// {0C733A30-2A1C-11CE-ADE5-00AA0044773D}
+inline constexpr IID IID_ISequentialStream = {
+    0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
+// {0000000C-0000-0000-C000-000000000046}
+inline constexpr IID IID_IStream = {0x0000000C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 // A stream over hGlobal's bytes (a new movable block when hGlobal is NULL). With
 // fDeleteOnRelease the stream frees the block when its last reference goes.

@@ -32,4 +32,6 @@ struct IPicture : public IUnknown {
 };
 typedef IPicture* LPPICTURE;
 
-extern const IID IID_IPicture;
+// {7BF80980-BF32-101A-8BBB-00AA00300CAB}
+inline constexpr IID IID_IPicture = {
+    0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};

@@ -22,6 +22,7 @@ struct mx_array {
   // Numeric, logical and char data; for cell and struct arrays the element
   // slots (count, or count times the fields, for a struct).
   void* data = nullptr;
+  alignas(8) unsigned char small[8] = {};  // the data itself when it fits
   mxArray* parent = nullptr;  // the cell or struct holding it
   std::unique_ptr<std::vector<std::string>> fields;
 

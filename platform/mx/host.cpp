@@ -43,6 +43,7 @@ class Fingerprint {
   void addArray(const mxArray* array) {
     if (array == nullptr) {
       add(std::uint8_t{0});
+      unsetElement_ = true;
       return;
     }
     add(std::uint8_t{1});
@@ -59,15 +60,31 @@ class Fingerprint {
     }
   }
   std::uint64_t value() const { return hash_; }
+  bool unsetElement() const { return unsetElement_; }
 
  private:
   std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+  bool unsetElement_ = false;
 };
 
 std::uint64_t fingerprint(const mxArray* array) {
   Fingerprint f;
   f.addArray(array);
   return f.value();
+}
+
+// MATLAB sees an unset element of a returned cell or struct as [].
+void fillUnset(mxArray* array) {
+  if (array->classId != mxCELL_CLASS && array->classId != mxSTRUCT_CLASS) return;
+  for (std::size_t i = 0; i < array->slotCount(); ++i) {
+    mxArray*& slot = array->slots()[i];
+    if (slot == nullptr) {
+      slot = make2("mx_host::call", mxDOUBLE_CLASS, 0, 0);
+      if (slot != nullptr) slot->parent = array;
+    } else {
+      fillUnset(slot);
+    }
+  }
 }
 
 }  // namespace
@@ -94,7 +111,13 @@ CallResult call(int nlhs, const std::vector<const mxArray*>& inputs) {
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     auto* input = const_cast<mxArray*>(inputs[k]);
     if (!check("mx_host::call input", input)) continue;
-    prints[k] = fingerprint(input);
+    Fingerprint f;
+    f.addArray(input);
+    prints[k] = f.value();
+    if (f.unsetElement()) {
+      fault("mx_host::call", "input " + std::to_string(k) +
+                                 " holds an unset element, which MATLAB never passes");
+    }
     if (!input->input) {
       input->input = true;
       marked.push_back(input);
@@ -168,6 +191,9 @@ CallResult call(int nlhs, const std::vector<const mxArray*>& inputs) {
   result.counts_ = difference(counts(), before);
   const auto& all = mx_host::faults();
   result.faults_.assign(all.begin() + static_cast<std::ptrdiff_t>(faultsBefore), all.end());
+  for (const Array& out : result.outputs_) {
+    if (out) fillUnset(out.get());
+  }
   return result;
 }
 

@@ -31,7 +31,9 @@ struct ArrayDeleter {
 };
 using Array = std::unique_ptr<mxArray, ArrayDeleter>;
 
-// What one call handed back. Owns the outputs and frees them when destroyed.
+// What one call handed back, as MATLAB receives it: an element the callee
+// left unset in a returned cell or struct is []. Owns the outputs and frees
+// them when destroyed.
 class CallResult {
  public:
   CallResult(CallResult&&) noexcept = default;
@@ -61,7 +63,8 @@ class CallResult {
 
 // Calls mexFunction with nlhs and the inputs, which it must only read. Every
 // array and every piece of library memory made during the call and not
-// handed back through a slot is freed when it returns.
+// handed back through a slot is freed when it returns. Inputs must be whole
+// MATLAB values: an unset cell element in an input is a fault.
 CallResult call(int nlhs, const std::vector<const mxArray*>& inputs);
 
 // Totals since the last reset, calls and test code alike.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "array.h"
 
@@ -55,17 +56,24 @@ mxArray* make(const char* caller, mxClassID id, mwSize ndim, const mwSize* dims,
               std::size_t fieldCount) {
   // Shape rules of the library: no extents is 0-by-0, one extent is a
   // column, trailing singleton extents beyond the second are dropped.
-  std::vector<mwSize> shape;
+  const mwSize zero[2] = {0, 0};
+  mwSize first = 0, second = 0;
   if (ndim == 0) {
-    shape = {0, 0};
+    dims = zero;
   } else {
-    shape.assign(dims, dims + ndim);
-    if (shape.size() == 1) shape.push_back(1);
-    while (shape.size() > 2 && shape.back() == 1) shape.pop_back();
+    first = dims[0];
+    second = ndim > 1 ? dims[1] : 1;
+    while (ndim > 2 && dims[ndim - 1] == 1) --ndim;
   }
-  std::size_t count = 1;
-  for (mwSize extent : shape) {
-    if (!multiply(count, extent, count)) {
+  if (ndim < 2) ndim = 2;
+
+  std::size_t count = first;
+  if (!multiply(count, second, count)) {
+    fault(caller, "array too large");
+    return nullptr;
+  }
+  for (mwSize d = 2; d < ndim; ++d) {
+    if (!multiply(count, dims[d], count)) {
       fault(caller, "array too large");
       return nullptr;
     }
@@ -79,24 +87,32 @@ mxArray* make(const char* caller, mxClassID id, mwSize ndim, const mwSize* dims,
     fault(caller, "array too large");
     return nullptr;
   }
-  void* data = nullptr;
-  if (bytes > 0 && (data = std::calloc(1, bytes)) == nullptr) {
+
+  auto* array = new (std::nothrow) mx_array;
+  if (array == nullptr) {
     fault(caller, "out of memory");
     return nullptr;
   }
-
-  auto* array = new mx_array;
+  if (bytes > sizeof array->small) {
+    array->data = std::calloc(1, bytes);
+    if (array->data == nullptr) {
+      delete array;
+      fault(caller, "out of memory");
+      return nullptr;
+    }
+  } else if (bytes > 0) {
+    array->data = array->small;  // a scalar needs no allocation of its own
+  }
   array->magic = liveMagic;
   array->classId = id;
-  array->ndim = shape.size();
-  if (shape.size() > 2) {
-    array->wideShape = std::make_unique<mwSize[]>(shape.size());
-    std::memcpy(array->wideShape.get(), shape.data(), shape.size() * sizeof(mwSize));
+  array->ndim = ndim;
+  array->shape[0] = first;
+  array->shape[1] = second;
+  if (ndim > 2) {
+    array->wideShape = std::make_unique<mwSize[]>(ndim);
+    std::memcpy(array->wideShape.get(), dims, ndim * sizeof(mwSize));
   }
-  array->shape[0] = shape[0];
-  array->shape[1] = shape[1];
   array->count = count;
-  array->data = data;
   registerMade(array);
   return array;
 }
@@ -137,7 +153,7 @@ void destroy(mxArray* array) {
   }
   ++counts().arraysFreed;
   --liveCount();
-  std::free(array->data);
+  if (array->data != array->small) std::free(array->data);
   array->data = nullptr;
   if (CallFrame* frame = activeCall()) {
     // Keep the header until the call ends so that a later use is caught.

@@ -1,4 +1,4 @@
-#include "workbook/workbook.h"
+#include "workbook.h"
 
 #include "package.h"
 #include "shared_parts.h"

@@ -180,6 +180,24 @@ TEST_F(MxHost, HandingAnInputBackGivesACopy) {
   EXPECT_EQ(mx_host::describe(r.output(1)), "'same'");
 }
 
+TEST_F(MxHost, UnsetElementsAreEmptyToTheCallerAndRefusedFromIt) {
+  body = [](int, mxArray** plhs, int, const mxArray**) {
+    plhs[0] = mxCreateCellMatrix(1, 2);
+    mxSetCell(plhs[0], 1, mxCreateCellMatrix(1, 1));
+  };
+  mx_host::CallResult r = mx_host::call(1, {});
+  EXPECT_EQ(mx_host::describe(r.output(0)), "{[],{[]}}");
+  EXPECT_TRUE(mxIsEmpty(mxGetCell(r.output(0), 0)));
+  EXPECT_TRUE(r.faults().empty());
+
+  body = [](int, mxArray**, int, const mxArray**) {};
+  mx_host::Array handMade(mxCreateCellMatrix(1, 1));
+  mx_host::CallResult refused = mx_host::call(0, {handMade.get()});
+  ASSERT_EQ(refused.faults().size(), 1u);
+  EXPECT_EQ(refused.faults()[0],
+            "mx_host::call: input 0 holds an unset element, which MATLAB never passes");
+}
+
 TEST_F(MxHost, CountsPastEndReadsOfTheCall) {
   body = [](int, mxArray**, int, const mxArray** prhs) {
     for (mwIndex k = 0; k < 7; ++k) mxGetCell(prhs[0], k);

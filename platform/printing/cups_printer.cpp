@@ -1,0 +1,132 @@
+#include "printing/cups_printer.h"
+
+#include <cups/cups.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <winerror.h>
+
+namespace printing {
+
+namespace {
+
+constexpr int kConnectMilliseconds = 2000;
+constexpr double kReplySeconds = 10.0;
+constexpr int kFallbackDpi = 300;
+// ISO A4, for a destination that reports no default media.
+constexpr int kA4Width = 21000;
+constexpr int kA4Length = 29700;
+
+struct Connection {
+    http_t* http = nullptr;
+    Connection() {
+        http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                            kConnectMilliseconds, nullptr);
+        if (http) httpSetTimeout(http, kReplySeconds, nullptr, nullptr);
+    }
+    ~Connection() {
+        if (http) httpClose(http);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+};
+
+struct Destination {
+    cups_dest_t* dest = nullptr;
+    cups_dinfo_t* info = nullptr;
+    Destination(http_t* http, const char* name) {
+        dest = cupsGetNamedDest(http, name, nullptr);
+        if (dest) info = cupsCopyDestInfo(http, dest);
+    }
+    ~Destination() {
+        if (info) cupsFreeDestInfo(info);
+        if (dest) cupsFreeDests(1, dest);
+    }
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+};
+
+PageSetup destinationPage(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
+    int dpiX = kFallbackDpi;
+    int dpiY = kFallbackDpi;
+    if (info) {
+        if (ipp_attribute_t* res = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
+            int y = 0;
+            ipp_res_t units = IPP_RES_PER_INCH;
+            int x = ippGetResolution(res, 0, &y, &units);
+            if (units == IPP_RES_PER_CM) {
+                x = static_cast<int>(x * 2.54 + 0.5);
+                y = static_cast<int>(y * 2.54 + 0.5);
+            }
+            if (x > 0 && y > 0) {
+                dpiX = x;
+                dpiY = y;
+            }
+        }
+    }
+    cups_size_t size{};
+    if (info && cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.width > 0 &&
+        size.length > 0)
+        return pageSetupFromHundredthsMm(size.width, size.length, size.left, size.top,
+                                         size.right, size.bottom, dpiX, dpiY);
+    return pageSetupFromHundredthsMm(kA4Width, kA4Length, 0, 0, 0, 0, dpiX, dpiY);
+}
+
+}  // namespace
+
+CupsPrinter::CupsPrinter(std::string name, PageSetup setup)
+    : name_(std::move(name)), setup_(setup) {}
+
+std::uint32_t CupsPrinter::print(const Document& document) {
+    if (document.pages.empty()) return 0;
+    Connection connection;
+    if (!connection.http) return ERROR_NOT_READY;
+    Destination destination(connection.http, name_.c_str());
+    if (!destination.dest || !destination.info) return ERROR_INVALID_PRINTER_NAME;
+
+    int jobId = 0;
+    const char* title = document.name.c_str();
+    if (cupsCreateDestJob(connection.http, destination.dest, destination.info, &jobId, title, 0,
+                          nullptr) > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return ERROR_GEN_FAILURE;
+    if (cupsStartDestDocument(connection.http, destination.dest, destination.info, jobId, title,
+                              CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+        cupsCancelDestJob(connection.http, destination.dest, jobId);
+        return ERROR_GEN_FAILURE;
+    }
+    constexpr std::size_t kChunk = 64 * 1024;
+    for (std::size_t done = 0; done < document.pdf.size(); done += kChunk) {
+        const std::size_t n = std::min(kChunk, document.pdf.size() - done);
+        if (cupsWriteRequestData(connection.http, document.pdf.data() + done, n) !=
+            HTTP_STATUS_CONTINUE) {
+            cupsFinishDestDocument(connection.http, destination.dest, destination.info);
+            cupsCancelDestJob(connection.http, destination.dest, jobId);
+            return ERROR_GEN_FAILURE;
+        }
+    }
+    if (cupsFinishDestDocument(connection.http, destination.dest, destination.info) >
+        IPP_STATUS_OK_EVENTS_COMPLETE)
+        return ERROR_GEN_FAILURE;
+    return 0;
+}
+
+CupsDestinations cupsDestinations() {
+    CupsDestinations result;
+    Connection connection;
+    if (!connection.http) return result;
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(connection.http, &dests);
+    for (int i = 0; i < count; ++i) {
+        cups_dest_t* dest = &dests[i];
+        if (dest->instance) continue;  // saved option sets of a queue, not queues
+        cups_dinfo_t* info = cupsCopyDestInfo(connection.http, dest);
+        result.printers.push_back(std::make_shared<CupsPrinter>(
+            dest->name, destinationPage(connection.http, dest, info)));
+        if (info) cupsFreeDestInfo(info);
+        if (dest->is_default) result.defaultName = dest->name;
+    }
+    cupsFreeDests(count, dests);
+    return result;
+}
+
+}  // namespace printing

@@ -1,0 +1,91 @@
+#include "pdf_reader.h"
+
+#include <poppler.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace pdf_reader {
+
+std::vector<PageContent> readPdf(const std::string& bytes) {
+    std::vector<PageContent> pages;
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    GError* error = nullptr;
+    PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, &error);
+    g_bytes_unref(data);
+    if (!doc) {
+        if (error) g_error_free(error);
+        return pages;
+    }
+    for (int i = 0; i < poppler_document_get_n_pages(doc); ++i) {
+        PopplerPage* page = poppler_document_get_page(doc, i);
+        PageContent content;
+        poppler_page_get_size(page, &content.widthPoints, &content.heightPoints);
+        GList* mapping = poppler_page_get_image_mapping(page);
+        for (GList* l = mapping; l; l = l->next) {
+            auto* m = static_cast<PopplerImageMapping*>(l->data);
+            PlacedImage img;
+            img.left = m->area.x1;
+            img.top = m->area.y1;
+            if (cairo_surface_t* s = poppler_page_get_image(page, m->image_id)) {
+                img.pixelWidth = cairo_image_surface_get_width(s);
+                img.pixelHeight = cairo_image_surface_get_height(s);
+                cairo_surface_destroy(s);
+            }
+            content.images.push_back(img);
+        }
+        poppler_page_free_image_mapping(mapping);
+        if (char* text = poppler_page_get_text(page)) {
+            content.text = text;
+            g_free(text);
+        }
+        g_object_unref(page);
+        pages.push_back(std::move(content));
+    }
+    g_object_unref(doc);
+    return pages;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace pdf_reader
+
+namespace pdf_reader {
+
+unsigned colorAt(const std::string& bytes, int pageIndex, double xPoints, double yPoints) {
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
+    g_bytes_unref(data);
+    if (!doc) return 0xFFFFFFFF;
+    PopplerPage* page = poppler_document_get_page(doc, pageIndex);
+    unsigned color = 0xFFFFFFFF;
+    if (page) {
+        double w = 0, h = 0;
+        poppler_page_get_size(page, &w, &h);
+        const int x = static_cast<int>(xPoints), y = static_cast<int>(yPoints);
+        if (x >= 0 && y >= 0 && x < static_cast<int>(w) && y < static_cast<int>(h)) {
+            cairo_surface_t* s = cairo_image_surface_create(
+                CAIRO_FORMAT_RGB24, static_cast<int>(w) + 1, static_cast<int>(h) + 1);
+            cairo_t* cr = cairo_create(s);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            poppler_page_render_for_printing(page, cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(s);
+            const unsigned char* row =
+                cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+            color = reinterpret_cast<const unsigned*>(row)[x] & 0xFFFFFF;
+            cairo_surface_destroy(s);
+        }
+        g_object_unref(page);
+    }
+    g_object_unref(doc);
+    return color;
+}
+
+}  // namespace pdf_reader
