@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winres.h>
 
 #include <filesystem>
 #include <string>
@@ -27,6 +28,21 @@ struct Box {
 void PrintTo(const Box& box, std::ostream* os)
 {
     *os << box.caption << ": " << box.text;
+}
+
+// A window of the test's own: the run's only message pump, the abort
+// procedure's during the job, hands it what was posted to it.
+const DialogResourceEntry kWatcherDialog(4242, {WS_POPUP, 0, 0, 0, 10, 10, "Watcher", 8, "MS Sans Serif"}, NULL, 0);
+std::string g_watchedFile;
+int g_fileSeenDuringJob = -1;
+
+INT_PTR CALLBACK WatcherProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_USER) {
+        g_fileSeenDuringJob = std::filesystem::exists(g_watchedFile) ? 1 : 0;
+        return TRUE;
+    }
+    return FALSE;
 }
 
 const char kError[] = "Pictopress Error";
@@ -90,6 +106,21 @@ TEST_F(WinMainTest, PrintsOnTheDefaultPrinterAndDeletesTheFile)
     EXPECT_EQ(drawing.y, 38);
     EXPECT_EQ(drawing.width, 6300);
     EXPECT_EQ(drawing.height, 4725);
+}
+
+TEST_F(WinMainTest, DeletesTheFileOnlyAfterTheJob)
+{
+    HWND watcher = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(4242), NULL, WatcherProc, 0);
+    ASSERT_NE(watcher, nullptr);
+    g_watchedFile = picture_;
+    g_fileSeenDuringJob = -1;
+    ASSERT_TRUE(PostMessageA(watcher, WM_USER, 0, 0));
+
+    EXPECT_EQ(Run(picture_ + " -d"), 0);
+    EXPECT_EQ(g_fileSeenDuringJob, 1);
+    EXPECT_FALSE(PictureExists());
+    EXPECT_EQ(laser_->jobs().size(), 1u);
+    DestroyWindow(watcher);
 }
 
 TEST_F(WinMainTest, KeepsTheFileWithoutDeleteAndPrintsTallPicturesPortrait)
