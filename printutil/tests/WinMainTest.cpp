@@ -10,6 +10,7 @@
 #include "BmpFile.h"
 #include "TempFolder.h"
 #include "printing/testing.h"
+#include "win32/print/testing.h"
 #include "win32/testing.h"
 
 namespace {
@@ -168,6 +169,25 @@ TEST_F(WinMainTest, RunsThatStopBeforeTheJobExitWithMinusOneAndKeepTheFile)
     EXPECT_TRUE(PictureExists());
     EXPECT_TRUE(std::filesystem::exists(text));
     EXPECT_TRUE(laser_->jobs().empty());
+}
+
+TEST_F(WinMainTest, PrintDialogChoiceIsPrintedAndTheFileDeleted)
+{
+    // The user takes the preset printer, the default one, with Enter.
+    win32_print_testing::PrintDialogTerminal terminal(std::string("\n"));
+    EXPECT_EQ(Run(picture_ + " -i -d"), 0);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(PictureExists());
+    ASSERT_EQ(laser_->jobs().size(), 1u);
+    ASSERT_EQ(laser_->jobs()[0].pages.size(), 1u);
+    EXPECT_EQ(laser_->jobs()[0].pages[0].setup.printableWidth, 6300);  // landscape
+}
+
+TEST_F(WinMainTest, DefaultPrinterThatFailsIsNamedWhole)
+{
+    FailingCall failing("OpenPrinterA", ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Run(picture_), -1);
+    EXPECT_EQ(boxes_, (std::vector<Box>{{kError, "Failed to open printer: 'Office Laser'."}}));
 }
 
 TEST_F(WinMainTest, EmptyCommandLineExitsWithMinusOne)
