@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ole/testing.h"
 #include "pluginExcelTest.h"
 
 namespace {
@@ -263,6 +264,17 @@ TEST_F(TabProofTest, AFailedPrintIsReportedAndNothingIsSavedOrQuit) {
     EXPECT_EQ(recorder.boxes()[0].text, "COleException. SCODE: 80020005.");
     EXPECT_EQ(recorder.boxes()[0].caption, "KZV Quorvel 5.0 COleException");
     EXPECT_FALSE(excelState().workbooks.at(0)->saved);
+    EXPECT_FALSE(excelState().quit);
+    expectEveryReferenceReleased();
+}
+
+TEST_F(TabProofTest, MemoryRunningOutGivesTheCatchAllReport) {
+    ole_testing::FailAllocations failing(0);
+    const auto result = proof(numbers(2, 3), 0);
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text, "General Exception caught.");
+    EXPECT_EQ(recorder.boxes()[0].caption, "KZV Quorvel 5.0 Catch-All");
+    EXPECT_EQ(result.output(0), nullptr);
     EXPECT_FALSE(excelState().quit);
     expectEveryReferenceReleased();
 }
