@@ -62,7 +62,7 @@ status = tabProof(table, results, 0, -1);
 printed = setdiff({dir(fullfile(out, '*.pdf')).name}, before);
 printf('4. tabProof said %s', status{1});
 if isempty(printed)
-  printf(', but no printed file arrived in %s\n', out);
+  printf(' and sent it to the default printer, which put no file in %s\n', out);
 else
   printf(' and printed %s\n', strjoin(fullfile(out, printed), ', '));
 end
