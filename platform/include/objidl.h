@@ -22,7 +22,6 @@ struct ISequentialStream : public IUnknown {
 struct IStream : public ISequentialStream {
     virtual HRESULT STDMETHODCALLTYPE Seek(LONGLONG dlibMove, DWORD dwOrigin,
                                            ULONGLONG* plibNewPosition) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetSize(ULONGLONG libNewSize) = 0;
 };
 typedef IStream* LPSTREAM;
 
@@ -32,6 +31,7 @@ inline constexpr IID IID_ISequentialStream = {
 // {0000000C-0000-0000-C000-000000000046}
 inline constexpr IID IID_IStream = {0x0000000C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-// A stream over hGlobal's bytes (a new movable block when hGlobal is NULL). With
-// fDeleteOnRelease the stream frees the block when its last reference goes.
+// A stream over hGlobal's bytes (a new, empty movable block when hGlobal is NULL); its size
+// is the block's. Writing past the end fails with STG_E_MEDIUMFULL. With fDeleteOnRelease
+// the stream frees the block when its last reference goes.
 HRESULT WINAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);

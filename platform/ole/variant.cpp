@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <limits>
 #include <string>
 
@@ -71,8 +73,11 @@ HRESULT parseNumber(BSTR text, double* value) {
     double result = 0;
     const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), result);
     if (ec == std::errc::result_out_of_range) {
-        // Too small a magnitude is zero; too large overflows.
-        if (std::fabs(result) >= 1) return DISP_E_OVERFLOW;
+        // Too small a magnitude is zero; too large overflows. from_chars
+        // leaves the value unset here, so ask the C library which it was.
+        static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+        if (!cLocale) return DISP_E_OVERFLOW;
+        if (std::fabs(strtod_l(number.c_str(), nullptr, cLocale)) >= 1) return DISP_E_OVERFLOW;
         result = 0;
     } else if (ec != std::errc() || ptr != number.data() + number.size()) {
         return DISP_E_TYPEMISMATCH;

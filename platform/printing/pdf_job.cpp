@@ -36,7 +36,9 @@ PdfJob::PdfJob(std::string documentName) : cairo_(std::make_unique<Cairo>()) {
     document_.name = std::move(documentName);
 }
 
-PdfJob::~PdfJob() = default;
+// cairo writes the rest of an unfinished PDF when its surface goes: into the document,
+// which must still be there.
+PdfJob::~PdfJob() { cairo_.reset(); }
 
 bool PdfJob::startPage(const PageSetup& setup) {
     if (failed_ || inPage_ || setup.dpiX <= 0 || setup.dpiY <= 0 || setup.pageWidth <= 0 ||

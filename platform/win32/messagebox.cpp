@@ -1,5 +1,7 @@
 // MessageBoxA: there is no screen, so a box is written to standard error as
 // "caption: text" and answered with IDOK at once. Tests record boxes instead.
+// While the box is up, its modal loop delivers the messages waiting in the
+// thread's queue, so modeless dialogs keep answering behind it.
 #include <windows.h>
 
 #include <cstdio>
@@ -28,6 +30,11 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     } else {
         std::fprintf(stderr, "%s: %s\n", caption, text);
         std::fflush(stderr);
+    }
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
     }
     return IDOK;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win32/testing_kernel.h"
+#include "win32/testing_windows.h"
 
 namespace win32_testing {
 

@@ -2,12 +2,51 @@
 // the model does not hold unchanged.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace excel_model {
+class Worksheet;
+}
 
 namespace excel_model::detail {
 
+// A worksheet part without its cells, columns and dimension, which the model holds.
+struct WorksheetXml {
+    std::string entry;           // the ZIP entry
+    std::string rootName;        // "worksheet", or with the file's prefix
+    std::string rootAttributes;  // serialized, namespace declarations included
+    // The other children of the root in file order: local name and serialized XML.
+    std::vector<std::pair<std::string, std::string>> children;
+    const Worksheet* sheet = nullptr;
+};
+
+struct SourceEntry {
+    enum class Role {
+        Keep,           // copied as it was
+        Worksheet,      // written from the model
+        SharedStrings,  // written from the model's texts
+        Styles,         // copied, with the cell formats the model added appended
+        ContentTypes,   // copied, with parts added or dropped
+        WorkbookRels,   // copied, with relationships added or dropped
+        CalcChain,      // dropped: the formula cells may have changed, and it is rebuilt on load
+    };
+    std::string name;
+    Role role = Role::Keep;
+    std::string data;        // the bytes, for every role but Worksheet and SharedStrings
+    std::size_t worksheet = 0;  // Worksheet: index into Package::worksheets
+};
+
 struct Package {
+    std::vector<SourceEntry> entries;  // in archive order
+    std::vector<WorksheetXml> worksheets;
+    std::string workbookPart;          // "xl/workbook.xml" usually
+    std::string workbookRelsPart;
+    std::string contentTypesPart;
+    bool hasStyles = false;
+    bool hasSharedStrings = false;
 };
 
 }  // namespace excel_model::detail

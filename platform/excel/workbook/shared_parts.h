@@ -5,6 +5,7 @@
 #include "styles.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace excel_model::detail {
@@ -12,6 +13,7 @@ namespace excel_model::detail {
 struct SharedParts {
     StringPool strings;
     Styles styles;
+    std::size_t chunkCount = 0;  // chunks of all sheets, to bound what a file can make us hold
 };
 
 // The cells of kChunkRows consecutive rows of one column: 13 bytes a cell, no heap object per
@@ -22,6 +24,7 @@ inline constexpr int32_t kChunkRows = 256;
 enum CellTag : uint8_t {
     kKindMask = 0x07,  // CellKind
     kPresent = 0x08,
+    kFormula = 0x10,  // the sheet holds a formula for the cell
 };
 
 struct Chunk {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace excel_model {
@@ -109,7 +110,8 @@ private:
     friend class detail::WorksheetWriter;
 
     struct ColumnInfo {
-        double width = -1.0;     // characters; negative while unset
+        double width = -1.0;      // characters; negative while unset
+        double fileWidth = -1.0;  // as the file had it, kept exact while the width is unchanged
         uint32_t style = 0;      // cell format of the column's empty cells
         std::string attributes;  // other <col> attributes, serialized (hidden, outlineLevel...)
     };
@@ -125,16 +127,27 @@ private:
     uint32_t styleAt(int32_t row, int32_t column) const;
     void setStyle(int32_t row, int32_t column, uint32_t style);
     void dropChunkIfUnused(int32_t row, int32_t column);
+    void forgetFormula(int32_t row, int32_t column);
 
     detail::SharedParts& shared_;
     // Column by column, in chunks of rows; a chunk exists only where a cell of it is present.
     std::array<std::vector<std::unique_ptr<detail::Chunk>>, kColumns> columns_;
     std::array<ColumnInfo, kColumns> columnInfo_;
     std::map<int32_t, RowInfo> rowInfo_;
+    // Formulas read from the file, by (row - 1) * kColumns + column - 1; the cell's value is
+    // the formula's cached result. A new value drops the formula.
+    struct Formula {
+        std::string attributes;  // of the <f> element, serialized
+        std::string text;
+        int64_t sharedIndex = -1;  // si of a shared formula
+        bool sharedMaster = false;  // the cell that carries the shared formula's text
+    };
+    std::unordered_map<uint32_t, Formula> formulas_;
     double defaultWidth_ = kStandardWidth;
 };
 
-enum class SheetKind : uint8_t { Worksheet, Chart };
+// Other: a dialog or macro sheet, kept in the file and counted among the sheets, not a worksheet.
+enum class SheetKind : uint8_t { Worksheet, Chart, Other };
 
 class Sheet {
 public:
@@ -143,7 +156,7 @@ public:
 
     const std::string& name() const { return name_; }
     SheetKind kind() const { return kind_; }
-    // Null for a chart sheet.
+    // Null for a chart sheet (and any other sheet that is not a worksheet).
     Worksheet* worksheet() { return worksheet_.get(); }
     const Worksheet* worksheet() const { return worksheet_.get(); }
 

@@ -10,6 +10,7 @@ namespace excel_model {
 
 using detail::Chunk;
 using detail::kChunkRows;
+using detail::kFormula;
 using detail::kKindMask;
 using detail::kPresent;
 
@@ -50,7 +51,13 @@ uint64_t payloadOf(detail::StringPool& strings, const CellValue& value) {
 }  // namespace
 
 Worksheet::Worksheet(detail::SharedParts& shared) : shared_(shared) {}
-Worksheet::~Worksheet() = default;
+Worksheet::~Worksheet() {
+    for (const auto& chunks : columns_) {
+        for (const auto& c : chunks) {
+            if (c) --shared_.chunkCount;
+        }
+    }
+}
 
 Chunk* Worksheet::chunk(int32_t row, int32_t column) const {
     const auto& chunks = columns_[column - 1];
@@ -62,7 +69,10 @@ Chunk& Worksheet::chunkForWrite(int32_t row, int32_t column) {
     auto& chunks = columns_[column - 1];
     if (chunks.empty()) chunks.resize(kChunksPerColumn);
     auto& slot = chunks[(row - 1) / kChunkRows];
-    if (!slot) slot = std::make_unique<Chunk>();
+    if (!slot) {
+        slot = std::make_unique<Chunk>();
+        ++shared_.chunkCount;
+    }
     return *slot;
 }
 
@@ -70,7 +80,14 @@ void Worksheet::dropChunkIfUnused(int32_t row, int32_t column) {
     auto& chunks = columns_[column - 1];
     if (chunks.empty()) return;
     auto& slot = chunks[(row - 1) / kChunkRows];
-    if (slot && slot->present == 0) slot.reset();
+    if (slot && slot->present == 0) {
+        slot.reset();
+        --shared_.chunkCount;
+    }
+}
+
+void Worksheet::forgetFormula(int32_t row, int32_t column) {
+    formulas_.erase(static_cast<uint32_t>((row - 1) * kColumns + column - 1));
 }
 
 uint32_t Worksheet::defaultStyle(int32_t row, int32_t column) const {
@@ -127,6 +144,8 @@ void Worksheet::setCell(int32_t row, int32_t column, const CellValue& value) {
     if (!(c.tag[i] & kPresent)) {
         c.style[i] = defaultStyle(row, column);
         ++c.present;
+    } else if (c.tag[i] & kFormula) {
+        forgetFormula(row, column);
     }
     c.tag[i] = kPresent | static_cast<uint8_t>(value.kind);
     c.payload[i] = payloadOf(shared_.strings, value);
@@ -139,6 +158,8 @@ void Worksheet::setNumber(int32_t row, int32_t column, double value) {
     if (!(c.tag[i] & kPresent)) {
         c.style[i] = defaultStyle(row, column);
         ++c.present;
+    } else if (c.tag[i] & kFormula) {
+        forgetFormula(row, column);
     }
     c.tag[i] = kPresent | static_cast<uint8_t>(CellKind::Number);
     c.payload[i] = std::bit_cast<uint64_t>(value);
@@ -155,6 +176,7 @@ void Worksheet::clearContents(int32_t firstRow, int32_t firstColumn, int32_t las
                 for (int32_t r = row; r <= chunkEnd; ++r) {
                     const int32_t i = (r - 1) % kChunkRows;
                     if (!(c->tag[i] & kPresent)) continue;
+                    if (c->tag[i] & kFormula) forgetFormula(r, column);
                     // A cell whose format is the one it would take anyway need not stay.
                     if (c->style[i] == defaultStyle(r, column)) {
                         c->tag[i] = 0;
@@ -231,6 +253,7 @@ void Worksheet::setColumnWidth(int32_t firstColumn, int32_t lastColumn, double w
     }
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
         columnInfo_[column - 1].width = width;
+        columnInfo_[column - 1].fileWidth = -1.0;
     }
 }
 

@@ -1,15 +1,793 @@
+// Workbook::open: reads an .xlsx package as Excel, LibreOffice and openpyxl write it.
 #include "workbook.h"
 
+#include "cell_reference.h"
+#include "column_width.h"
 #include "package.h"
+#include "shared_parts.h"
+#include "xml.h"
+#include "zip_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <optional>
+#include <set>
 
 namespace excel_model {
 
-std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
-    throw WorkbookError("Cannot open '" + path + "': reading .xlsx files is not built yet");
+namespace detail {
+
+namespace {
+
+// Cells of more than this many chunks (about six full sheets, 1.3 GB) are refused.
+constexpr std::size_t kMaxChunks = 6 * (Worksheet::kRows / kChunkRows) * Worksheet::kColumns;
+constexpr std::size_t kMaxSheets = 4096;
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-void Workbook::saveCopyAs(const std::string& path) const {
-    throw WorkbookError("Cannot save a copy as '" + path + "': writing .xlsx files is not built yet");
+std::optional<int64_t> parseInteger(std::string_view text) {
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseDouble(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
+                             text.front() == '\r')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
+                             text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0.0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Serializes attributes, leaving out the ones named.
+std::string attributesExcept(XmlAttributes attributes, std::initializer_list<std::string_view> skip) {
+    std::string out;
+    for (auto a = attributes; *a; a += 2) {
+        if (std::find(skip.begin(), skip.end(), std::string_view(a[0])) != skip.end()) continue;
+        appendAttribute(out, a[0], a[1]);
+    }
+    return out;
+}
+
+// "2024-03-01T12:30:00" as the spreadsheet's serial day number (1900 date system).
+std::optional<double> serialFromIsoDate(std::string_view text) {
+    int year = 1899, month = 12, day = 30;
+    double seconds = 0.0;
+    auto number = [&](std::size_t at, std::size_t length) -> std::optional<int> {
+        if (at + length > text.size()) return std::nullopt;
+        auto value = parseInteger(text.substr(at, length));
+        if (!value) return std::nullopt;
+        return static_cast<int>(*value);
+    };
+    std::size_t timeAt = 0;
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
+        auto y = number(0, 4), m = number(5, 2), d = number(8, 2);
+        if (!y || !m || !d || *m < 1 || *m > 12 || *d < 1 || *d > 31) return std::nullopt;
+        year = *y, month = *m, day = *d;
+        if (text.size() == 10) timeAt = text.size();
+        else if (text[10] == 'T') timeAt = 11;
+        else return std::nullopt;
+    }
+    if (timeAt < text.size()) {
+        auto h = number(timeAt, 2), mi = number(timeAt + 3, 2);
+        if (!h || !mi || text.size() < timeAt + 8 || text[timeAt + 2] != ':' ||
+            text[timeAt + 5] != ':') {
+            return std::nullopt;
+        }
+        std::string_view rest = text.substr(timeAt + 6);
+        if (!rest.empty() && rest.back() == 'Z') rest.remove_suffix(1);
+        auto s = parseDouble(rest);
+        if (!s) return std::nullopt;
+        seconds = *h * 3600.0 + *mi * 60.0 + *s;
+    }
+    // Days from the civil date (proleptic Gregorian), counted from 1970-01-01.
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t days = int64_t{era} * 146097 + doe - 719468;
+    double serial = static_cast<double>(days + 25569);  // 1970-01-01 is serial 25569
+    if (serial < 61) serial -= 1;  // before the 1900 leap day the spreadsheet counts wrongly
+    return serial + seconds / 86400.0;
+}
+
+// A relationship part's entries.
+struct Relationship {
+    std::string type;
+    std::string target;
+    bool external = false;
+};
+
+class RelationshipsReader : public XmlHandler {
+public:
+    std::map<std::string, Relationship> byId;
+    void startElement(std::string_view name, XmlAttributes attributes) override {
+        if (localName(name) != "Relationship") return;
+        const char* id = findAttribute(attributes, "Id");
+        const char* type = findAttribute(attributes, "Type");
+        const char* target = findAttribute(attributes, "Target");
+        const char* mode = findAttribute(attributes, "TargetMode");
+        if (!id || !type || !target) return;
+        byId[id] = Relationship{type, target, mode && std::string_view(mode) == "External"};
+    }
+    void endElement(std::string_view) override {}
+    void characters(std::string_view) override {}
+};
+
+struct SheetEntry {
+    std::string name;
+    std::string relationshipId;
+};
+
+class WorkbookXmlReader : public XmlHandler {
+public:
+    std::vector<SheetEntry> sheets;
+    void startElement(std::string_view name, XmlAttributes attributes) override {
+        if (localName(name) != "sheet") return;
+        const char* sheetName = findAttribute(attributes, "name");
+        // The relationship id is the attribute "id" of the relationships namespace, "r:id".
+        const char* id = nullptr;
+        for (auto a = attributes; *a; a += 2) {
+            std::string_view attribute = a[0];
+            if (attribute != "id" && localName(attribute) == "id") id = a[1];
+        }
+        if (!sheetName || !id) throw PartError("a sheet of the workbook has no name or no part");
+        if (sheets.size() >= kMaxSheets) throw PartError("more than 4096 sheets");
+        sheets.push_back({sheetName, id});
+    }
+    void endElement(std::string_view) override {}
+    void characters(std::string_view) override {}
+};
+
+class StylesReader : public XmlHandler {
+public:
+    explicit StylesReader(Styles& styles) : styles_(styles) {}
+    std::vector<CellFormat> formats;
+
+    void startElement(std::string_view name, XmlAttributes attributes) override {
+        ++depth_;
+        const std::string_view local = localName(name);
+        if (inXf_) {
+            capture_.start(name, attributes);
+            return;
+        }
+        if (local == "numFmt") {
+            const char* id = findAttribute(attributes, "numFmtId");
+            const char* code = findAttribute(attributes, "formatCode");
+            auto value = id ? parseInteger(id) : std::nullopt;
+            if (!value || *value < 0 || *value > UINT32_MAX || !code) {
+                throw PartError("a number format of the styles has no valid id or code");
+            }
+            styles_.addCustomCode(static_cast<uint32_t>(*value), code);
+        } else if (local == "cellXfs") {
+            inCellXfs_ = true;
+        } else if (local == "xf" && inCellXfs_) {
+            CellFormat format;
+            if (const char* id = findAttribute(attributes, "numFmtId")) {
+                auto value = parseInteger(id);
+                if (!value || *value < 0 || *value > UINT32_MAX) {
+                    throw PartError("a cell format has the number format id '" + std::string(id) + "'");
+                }
+                format.numFmtId = static_cast<uint32_t>(*value);
+            }
+            format.attributes = attributesExcept(attributes, {"numFmtId", "applyNumberFormat"});
+            formats.push_back(std::move(format));
+            inXf_ = true;
+            xfDepth_ = depth_;
+        }
+    }
+    void endElement(std::string_view name) override {
+        if (inXf_) {
+            if (depth_ == xfDepth_) {
+                formats.back().children = capture_.take();
+                inXf_ = false;
+            } else {
+                capture_.end(name);
+            }
+        } else if (localName(name) == "cellXfs") {
+            inCellXfs_ = false;
+        }
+        --depth_;
+    }
+    void characters(std::string_view text) override {
+        if (inXf_ && depth_ > xfDepth_) capture_.text(text);
+    }
+
+private:
+    Styles& styles_;
+    XmlCapture capture_;
+    int depth_ = 0;
+    int xfDepth_ = 0;
+    bool inCellXfs_ = false;
+    bool inXf_ = false;
+};
+
+// Collects the text of a shared or inline string: the <t> elements, leaving out phonetic runs,
+// and keeps the markup of a rich text.
+class RichTextCollector {
+public:
+    void start(std::string_view name, XmlAttributes attributes) {
+        const std::string_view local = localName(name);
+        if (local == "r" || local == "rPh") rich_ = true;
+        if (local == "rPh") ++phonetic_;
+        if (local == "t" && phonetic_ == 0) inText_ = true;
+        // Written back inside parts of our own, so without the file's prefix.
+        capture_.start(local, attributes);
+    }
+    void end(std::string_view name) {
+        const std::string_view local = localName(name);
+        if (local == "rPh") --phonetic_;
+        if (local == "t") inText_ = false;
+        capture_.end(local);
+    }
+    void text(std::string_view text) {
+        if (inText_) text_ += text;
+        capture_.text(text);
+    }
+    // The text, and the markup when it is rich (empty otherwise); ready for the next string.
+    std::pair<std::string, std::string> take() {
+        std::string markup = capture_.take();
+        if (!rich_) markup.clear();
+        std::pair<std::string, std::string> result{unescapeSpreadsheetText(text_), std::move(markup)};
+        text_.clear();
+        rich_ = false;
+        phonetic_ = 0;
+        inText_ = false;
+        return result;
+    }
+
+private:
+    XmlCapture capture_;
+    std::string text_;
+    bool rich_ = false;
+    bool inText_ = false;
+    int phonetic_ = 0;
+};
+
+class SharedStringsReader : public XmlHandler {
+public:
+    explicit SharedStringsReader(StringPool& pool) : pool_(pool) {}
+    void startElement(std::string_view name, XmlAttributes attributes) override {
+        ++depth_;
+        if (depth_ == 2 && localName(name) == "si") return;
+        if (depth_ > 2) collector_.start(name, attributes);
+    }
+    void endElement(std::string_view name) override {
+        if (depth_ == 2 && localName(name) == "si") {
+            auto [text, markup] = collector_.take();
+            pool_.addShared(std::move(text), std::move(markup));
+        } else if (depth_ > 2) {
+            collector_.end(name);
+        }
+        --depth_;
+    }
+    void characters(std::string_view text) override {
+        if (depth_ > 2) collector_.text(text);
+    }
+
+private:
+    StringPool& pool_;
+    RichTextCollector collector_;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+// Reads a worksheet part into a Worksheet (whose insides it may touch) and keeps the rest of
+// the part's XML.
+//
+// Cells outside the classic grid: one that holds a value is refused, since the sheet could not
+// hold it and a saved copy would lose it silently; one that only carries formatting (Excel
+// writes such cells and rows for whole-row formats) is dropped, as are <col> ranges beyond IV.
+class WorksheetReader : public XmlHandler {
+public:
+    WorksheetReader(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName)
+        : sheet_(sheet), xml_(xml), sheetName_(sheetName) {}
+
+    void startElement(std::string_view name, XmlAttributes attributes) override {
+        ++depth_;
+        if (depth_ == 1) {
+            xml_.rootName = name;
+            xml_.rootAttributes.clear();
+            for (auto a = attributes; *a; a += 2) appendAttribute(xml_.rootAttributes, a[0], a[1]);
+            return;
+        }
+        if (capturing_) {
+            capture_.start(name, attributes);
+            return;
+        }
+        const std::string_view local = localName(name);
+        if (depth_ == 2) {
+            if (local == "sheetData") {
+                inSheetData_ = true;
+            } else if (local == "cols") {
+                inCols_ = true;
+            } else if (local == "dimension") {
+                skipping_ = true;  // recomputed on save
+            } else {
+                if (local == "sheetFormatPr") readSheetFormat(attributes);
+                capturing_ = true;
+                capture_.start(name, attributes);
+                captureName_ = local;
+            }
+            return;
+        }
+        if (skipping_) return;
+        if (inCols_ && depth_ == 3 && local == "col") {
+            readColumn(attributes);
+        } else if (inSheetData_) {
+            startInSheetData(local, attributes);
+        }
+    }
+
+    void endElement(std::string_view name) override {
+        if (capturing_) {
+            capture_.end(name);
+            if (depth_ == 2) {
+                xml_.children.emplace_back(captureName_, capture_.take());
+                capturing_ = false;
+            }
+        } else if (depth_ == 2) {
+            inSheetData_ = inCols_ = skipping_ = false;
+        } else if (inSheetData_) {
+            endInSheetData(localName(name));
+        }
+        --depth_;
+    }
+
+    void characters(std::string_view text) override {
+        if (capturing_) {
+            capture_.text(text);
+        } else if (inValue_) {
+            value_ += text;
+        } else if (inFormula_) {
+            formulaText_ += text;
+        } else if (inInline_) {
+            inline_.text(text);
+        }
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw PartError("sheet '" + sheetName_ + "': " + what);
+    }
+
+    void readSheetFormat(XmlAttributes attributes) {
+        if (const char* width = findAttribute(attributes, "defaultColWidth")) {
+            if (auto w = parseDouble(width); w && *w >= 0 && *w <= 255) {
+                sheet_.defaultWidth_ = charactersFromFileWidth(*w);
+            }
+        } else if (const char* base = findAttribute(attributes, "baseColWidth")) {
+            if (auto b = parseDouble(base); b && *b >= 0 && *b <= 255) {
+                sheet_.defaultWidth_ = charactersFromBaseWidth(*b);
+            }
+        }
+    }
+
+    uint32_t styleIndex(const char* text) const {
+        if (!text) return 0;
+        auto value = parseInteger(text);
+        // An index the styles do not have reads as the default format, as other readers do.
+        if (!value || *value < 0 || static_cast<uint64_t>(*value) >= sheet_.shared_.styles.size()) {
+            return 0;
+        }
+        return static_cast<uint32_t>(*value);
+    }
+
+    void readColumn(XmlAttributes attributes) {
+        const char* minText = findAttribute(attributes, "min");
+        const char* maxText = findAttribute(attributes, "max");
+        auto first = minText ? parseInteger(minText) : std::nullopt;
+        auto last = maxText ? parseInteger(maxText) : std::nullopt;
+        if (!first || !last || *first < 1 || *last < *first) fail("a column range is malformed");
+        if (*first > Worksheet::kColumns) return;
+        last = std::min<int64_t>(*last, Worksheet::kColumns);
+        double width = -1.0, fileWidth = -1.0;
+        if (const char* w = findAttribute(attributes, "width")) {
+            auto value = parseDouble(w);
+            if (!value || *value < 0) fail("a column width is malformed");
+            width = std::min(255.0, charactersFromFileWidth(*value));
+            fileWidth = *value;
+        }
+        const uint32_t style = styleIndex(findAttribute(attributes, "style"));
+        const std::string others =
+            attributesExcept(attributes, {"min", "max", "width", "style", "customWidth"});
+        for (int64_t column = *first; column <= *last; ++column) {
+            auto& info = sheet_.columnInfo_[column - 1];
+            info.width = width;
+            info.fileWidth = fileWidth;
+            info.style = style;
+            info.attributes = others;
+        }
+    }
+
+    void startInSheetData(std::string_view local, XmlAttributes attributes) {
+        if (depth_ == 3 && local == "row") {
+            startRow(attributes);
+        } else if (depth_ == 4 && local == "c") {
+            startCell(attributes);
+        } else if (depth_ == 5 && inCell_) {
+            if (local == "v") {
+                inValue_ = true;
+            } else if (local == "f") {
+                inFormula_ = true;
+                formulaText_.clear();
+                formulaAttributes_.clear();
+                for (auto a = attributes; *a; a += 2) appendAttribute(formulaAttributes_, a[0], a[1]);
+                const char* type = findAttribute(attributes, "t");
+                const char* si = findAttribute(attributes, "si");
+                formulaShared_ = type && std::string_view(type) == "shared" && si;
+                formulaIndex_ = formulaShared_ ? parseInteger(si).value_or(-1) : -1;
+                formulaMaster_ = formulaShared_ && findAttribute(attributes, "ref");
+            } else if (local == "is") {
+                inInline_ = true;
+            }
+        } else if (depth_ > 5 && inInline_) {
+            inline_.start(local, attributes);
+        }
+    }
+
+    void endInSheetData(std::string_view local) {
+        if (depth_ == 3 && local == "row") {
+            if (sheet_.shared_.chunkCount > kMaxChunks) {
+                fail("the workbook holds more cells than six full sheets");
+            }
+        } else if (depth_ == 4 && local == "c") {
+            endCell();
+        } else if (depth_ == 5 && inCell_) {
+            if (local == "v") inValue_ = false;
+            if (local == "f") {
+                hasFormula_ = true;
+                inFormula_ = false;
+            }
+            if (local == "is") {
+                inInline_ = false;
+                hasInline_ = true;
+            }
+        } else if (depth_ > 5 && inInline_) {
+            inline_.end(local);
+        }
+    }
+
+    void startRow(XmlAttributes attributes) {
+        int64_t row = row_ + 1;
+        if (const char* r = findAttribute(attributes, "r")) {
+            auto value = parseInteger(r);
+            if (!value || *value < 1) fail("a row number is malformed");
+            row = *value;
+        }
+        row_ = row;
+        column_ = 0;
+        if (row > Worksheet::kRows) return;
+        const std::string others =
+            attributesExcept(attributes, {"r", "spans", "s", "customFormat"});
+        const char* style = findAttribute(attributes, "s");
+        const char* custom = findAttribute(attributes, "customFormat");
+        const bool customFormat =
+            custom && (std::string_view(custom) == "1" || std::string_view(custom) == "true");
+        if (style || customFormat || !others.empty()) {
+            auto& info = sheet_.rowInfo_[static_cast<int32_t>(row)];
+            info.style = styleIndex(style);
+            info.customFormat = customFormat;
+            info.attributes = others;
+        }
+    }
+
+    void startCell(XmlAttributes attributes) {
+        int64_t row = row_, column = column_ + 1;
+        if (const char* r = findAttribute(attributes, "r")) {
+            auto reference = parseCellReference(r);
+            if (!reference) fail("the cell reference '" + std::string(r) + "' is malformed");
+            row = reference->first;
+            column = reference->second;
+        }
+        if (row < 1) fail("a cell lies outside any row");
+        column_ = column;
+        cellRow_ = row;
+        cellType_ = "n";
+        if (const char* t = findAttribute(attributes, "t")) cellType_ = t;
+        cellStyle_ = styleIndex(findAttribute(attributes, "s"));
+        value_.clear();
+        inCell_ = true;
+        hasFormula_ = hasInline_ = false;
+    }
+
+    void endCell() {
+        inCell_ = false;
+        const bool hasValue = !value_.empty() || hasInline_;
+        if (cellRow_ > Worksheet::kRows || column_ > Worksheet::kColumns) {
+            if (hasValue) {
+                fail("the cell " + cellReferenceText(cellRow_, column_) +
+                     " lies beyond IV65536, outside the sheet");
+            }
+            return;
+        }
+        const auto row = static_cast<int32_t>(cellRow_);
+        const auto column = static_cast<int32_t>(column_);
+        CellKind kind = CellKind::Empty;
+        uint64_t payload = 0;
+        if (cellType_ == "inlineStr") {
+            kind = CellKind::Text;
+            payload = sheet_.shared_.strings.intern(inline_.take().first);
+        } else if (value_.empty()) {
+            // No value: the cell carries its format only.
+        } else if (cellType_ == "n") {
+            auto number = parseDouble(value_);
+            if (!number) fail("the cell " + cellReferenceText(row, column) + " holds '" + value_ + "', not a number");
+            kind = CellKind::Number;
+            payload = std::bit_cast<uint64_t>(*number);
+        } else if (cellType_ == "s") {
+            auto index = parseInteger(value_);
+            if (!index || *index < 0 ||
+                static_cast<uint64_t>(*index) >= sheet_.shared_.strings.size()) {
+                fail("the cell " + cellReferenceText(row, column) + " refers to shared string " +
+                     value_ + ", which does not exist");
+            }
+            kind = CellKind::Text;
+            payload = static_cast<uint64_t>(*index);
+        } else if (cellType_ == "str") {
+            kind = CellKind::Text;
+            payload = sheet_.shared_.strings.intern(unescapeSpreadsheetText(value_));
+        } else if (cellType_ == "b") {
+            kind = CellKind::Boolean;
+            payload = (value_ == "1" || value_ == "true") ? 1 : 0;
+        } else if (cellType_ == "e") {
+            kind = CellKind::Error;
+            // Error values newer than the classic seven read as #VALUE!.
+            payload = static_cast<uint64_t>(parseErrorText(value_).value_or(ErrorValue::Value));
+        } else if (cellType_ == "d") {
+            auto serial = serialFromIsoDate(value_);
+            if (!serial) fail("the cell " + cellReferenceText(row, column) + " holds the date '" + value_ + "', which cannot be read");
+            kind = CellKind::Number;
+            payload = std::bit_cast<uint64_t>(*serial);
+        } else {
+            fail("the cell " + cellReferenceText(row, column) + " has the unknown type '" + cellType_ + "'");
+        }
+        Chunk& chunk = sheet_.chunkForWrite(row, column);
+        const int32_t i = (row - 1) % kChunkRows;
+        if (!(chunk.tag[i] & kPresent)) ++chunk.present;
+        if (chunk.tag[i] & kFormula) sheet_.forgetFormula(row, column);
+        chunk.tag[i] = kPresent | static_cast<uint8_t>(kind);
+        chunk.style[i] = cellStyle_;
+        chunk.payload[i] = payload;
+        if (hasFormula_) {
+            chunk.tag[i] |= kFormula;
+            sheet_.formulas_[static_cast<uint32_t>((row - 1) * Worksheet::kColumns + column - 1)] =
+                Worksheet::Formula{std::move(formulaAttributes_), std::move(formulaText_),
+                                   formulaIndex_, formulaMaster_};
+        }
+    }
+
+    Worksheet& sheet_;
+    WorksheetXml& xml_;
+    const std::string& sheetName_;
+    int depth_ = 0;
+    bool capturing_ = false;
+    std::string captureName_;
+    XmlCapture capture_;
+    bool inSheetData_ = false, inCols_ = false, skipping_ = false;
+    int64_t row_ = 0, column_ = 0, cellRow_ = 0;
+    bool inCell_ = false, inValue_ = false, inFormula_ = false, inInline_ = false;
+    bool hasFormula_ = false, hasInline_ = false;
+    std::string cellType_;
+    uint32_t cellStyle_ = 0;
+    std::string value_;
+    std::string formulaAttributes_, formulaText_;
+    bool formulaShared_ = false, formulaMaster_ = false;
+    int64_t formulaIndex_ = -1;
+    RichTextCollector inline_;
+};
+
+namespace {
+
+// The folder of a part, with its trailing slash ("xl/" for "xl/workbook.xml").
+std::string folderOf(std::string_view part) {
+    const auto slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+// A relationship's target as a part name: relative to the source's folder unless it starts
+// with '/'; "." and ".." resolved; %XX decoded.
+std::string resolveTarget(std::string_view sourcePart, std::string_view target) {
+    std::string decoded;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        if (target[i] == '%' && i + 2 < target.size()) {
+            unsigned value = 0;
+            auto [end, error] = std::from_chars(target.data() + i + 1, target.data() + i + 3, value, 16);
+            if (error == std::errc() && end == target.data() + i + 3) {
+                decoded += static_cast<char>(value);
+                i += 2;
+                continue;
+            }
+        }
+        decoded += target[i];
+    }
+    std::string path = decoded.starts_with('/') ? decoded.substr(1) : folderOf(sourcePart) + decoded;
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = std::min(path.find('/', start), path.size());
+        const std::string segment = path.substr(start, slash - start);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = slash + 1;
+    }
+    std::string result;
+    for (const auto& s : segments) result += (result.empty() ? "" : "/") + s;
+    return result;
+}
+
+std::string relationshipsPartOf(std::string_view part) {
+    const auto slash = part.rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
+    return folderOf(part) + "_rels/" + std::string(file) + ".rels";
+}
+
+void parseWhole(XmlHandler& handler, const std::string& partName, const std::string& data) {
+    XmlParser parser(handler, partName);
+    parser.feed(data.data(), data.size(), true);
+}
+
+}  // namespace
+}  // namespace detail
+
+std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
+    using namespace detail;
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    try {
+        if (error || path.empty()) throw PartError("not a valid file name");
+        if (std::filesystem::is_directory(absolute, error)) throw PartError("it is a folder");
+        ZipReader zip(absolute.string());
+        auto workbook = std::unique_ptr<Workbook>(new Workbook());
+        workbook->path_ = absolute.lexically_normal().string();
+        workbook->package_ = std::make_unique<Package>();
+        Package& package = *workbook->package_;
+        SharedParts& shared = *workbook->shared_;
+
+        auto contentTypes = zip.find("[Content_Types].xml");
+        if (!contentTypes) throw PartError("not a workbook (no [Content_Types].xml)");
+        package.contentTypesPart = *contentTypes;
+
+        // The workbook part: named by the package relationships.
+        package.workbookPart = "xl/workbook.xml";
+        if (auto rootRels = zip.find("_rels/.rels")) {
+            RelationshipsReader rels;
+            parseWhole(rels, *rootRels, zip.read(*rootRels));
+            for (const auto& [id, rel] : rels.byId) {
+                if (!rel.external && endsWith(rel.type, "/officeDocument")) {
+                    package.workbookPart = resolveTarget("", rel.target);
+                }
+            }
+        }
+        auto workbookEntry = zip.find(package.workbookPart);
+        if (!workbookEntry) throw PartError("not a workbook (no " + package.workbookPart + ")");
+        package.workbookPart = *workbookEntry;
+
+        WorkbookXmlReader sheetList;
+        parseWhole(sheetList, package.workbookPart, zip.read(package.workbookPart));
+        if (sheetList.sheets.empty()) throw PartError("not a workbook (it lists no sheets)");
+
+        RelationshipsReader rels;
+        const std::string relsName = relationshipsPartOf(package.workbookPart);
+        auto relsEntry = zip.find(relsName);
+        if (!relsEntry) throw PartError("not a workbook (no " + relsName + ")");
+        package.workbookRelsPart = *relsEntry;
+        parseWhole(rels, package.workbookRelsPart, zip.read(package.workbookRelsPart));
+
+        auto partOfType = [&](std::string_view suffix) -> std::optional<std::string> {
+            for (const auto& [id, rel] : rels.byId) {
+                if (!rel.external && endsWith(rel.type, suffix)) {
+                    if (auto entry = zip.find(resolveTarget(package.workbookPart, rel.target))) return entry;
+                }
+            }
+            return std::nullopt;
+        };
+
+        std::set<std::string> modelParts;
+        auto stylesPart = partOfType("/styles");
+        if (stylesPart) {
+            StylesReader styles(shared.styles);
+            parseWhole(styles, *stylesPart, zip.read(*stylesPart));
+            shared.styles.loadFormats(std::move(styles.formats));
+            package.hasStyles = true;
+        }
+        auto stringsPart = partOfType("/sharedStrings");
+        if (stringsPart) {
+            SharedStringsReader strings(shared.strings);
+            XmlParser parser(strings, *stringsPart);
+            zip.stream(*stringsPart, [&](const char* data, std::size_t size, bool last) {
+                parser.feed(data, size, last);
+            });
+            package.hasSharedStrings = true;
+            modelParts.insert(*stringsPart);
+        }
+        auto calcChainPart = partOfType("/calcChain");
+
+        std::map<std::string, std::size_t> worksheetEntries;
+        for (const auto& entry : sheetList.sheets) {
+            auto rel = rels.byId.find(entry.relationshipId);
+            if (rel == rels.byId.end() || rel->second.external) {
+                throw PartError("the sheet '" + entry.name + "' has no part");
+            }
+            const std::string target = resolveTarget(package.workbookPart, rel->second.target);
+            auto part = zip.find(target);
+            if (!part) throw PartError("the sheet '" + entry.name + "' has no part (no " + target + ")");
+            const std::string& type = rel->second.type;
+            if (endsWith(type, "/worksheet")) {
+                if (worksheetEntries.count(*part)) {
+                    throw PartError("two sheets share the part " + *part);
+                }
+                auto worksheet = std::make_unique<Worksheet>(shared);
+                package.worksheets.push_back(WorksheetXml{});
+                WorksheetXml& xml = package.worksheets.back();
+                xml.entry = *part;
+                xml.sheet = worksheet.get();
+                WorksheetReader reader(*worksheet, xml, entry.name);
+                XmlParser parser(reader, *part);
+                zip.stream(*part, [&](const char* data, std::size_t size, bool last) {
+                    parser.feed(data, size, last);
+                });
+                if (xml.rootName.empty() || localName(xml.rootName) != "worksheet") {
+                    throw PartError("the part of sheet '" + entry.name + "' is not a worksheet");
+                }
+                worksheetEntries[*part] = package.worksheets.size() - 1;
+                modelParts.insert(*part);
+                workbook->worksheets_.push_back(worksheet.get());
+                workbook->sheets_.push_back(
+                    std::make_unique<Sheet>(entry.name, SheetKind::Worksheet, std::move(worksheet)));
+            } else {
+                const SheetKind kind = endsWith(type, "/chartsheet") ? SheetKind::Chart : SheetKind::Other;
+                workbook->sheets_.push_back(std::make_unique<Sheet>(entry.name, kind, nullptr));
+            }
+        }
+
+        for (const auto& name : zip.names()) {
+            SourceEntry entry;
+            entry.name = name;
+            if (auto sheet = worksheetEntries.find(name); sheet != worksheetEntries.end()) {
+                entry.role = SourceEntry::Role::Worksheet;
+                entry.worksheet = sheet->second;
+            } else if (stringsPart && name == *stringsPart) {
+                entry.role = SourceEntry::Role::SharedStrings;
+            } else if (calcChainPart && name == *calcChainPart) {
+                entry.role = SourceEntry::Role::CalcChain;
+            } else {
+                if (stylesPart && name == *stylesPart) entry.role = SourceEntry::Role::Styles;
+                if (name == package.contentTypesPart) entry.role = SourceEntry::Role::ContentTypes;
+                if (name == package.workbookRelsPart) entry.role = SourceEntry::Role::WorkbookRels;
+                entry.data = zip.read(name);
+            }
+            package.entries.push_back(std::move(entry));
+        }
+        return workbook;
+    } catch (const PartError& e) {
+        throw WorkbookError("Cannot open '" + path + "': " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError("Cannot open '" + path + "': out of memory");
+    }
 }
 
 }  // namespace excel_model

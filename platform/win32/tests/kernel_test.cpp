@@ -48,7 +48,8 @@ TEST(MulDiv, DivisionByZeroAndOverflowGiveMinusOne) {
 TEST(FormatMessage, SystemTextsEndInLineBreakAndAreGivenBackWithLocalFree) {
     const DWORD codes[] = {ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
                            ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PRINTER_NAME, ERROR_NOT_ENOUGH_MEMORY,
-                           ERROR_INVALID_HANDLE, ERROR_CANCELLED, ERROR_PRINTER_NOT_FOUND};
+                           ERROR_INVALID_HANDLE, ERROR_CANCELLED, ERROR_PRINTER_NOT_FOUND, ERROR_NOT_READY,
+                           ERROR_PRINT_CANCELLED, ERROR_INVALID_PARAMETER, ERROR_NOT_SUPPORTED};
     const auto before = win32_testing::OpenKernelObjects();
     for (DWORD code : codes) {
         LPSTR text = nullptr;

@@ -1,0 +1,144 @@
+// Files that are not sound workbooks are refused with a WorkbookError naming the file: never a
+// crash, a hang or unbounded memory.
+#include "workbook/workbook.h"
+
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace excel_model {
+namespace {
+
+using testing::Parts;
+using testing::sheetXml;
+using testing::workbookParts;
+
+Parts withPart(Parts parts, const std::string& name, const std::string& data) {
+    for (auto& [n, d] : parts) {
+        if (n == name) {
+            d = data;
+            return parts;
+        }
+    }
+    parts.emplace_back(name, data);
+    return parts;
+}
+
+Parts withoutPart(Parts parts, const std::string& name) {
+    std::erase_if(parts, [&](const auto& p) { return p.first == name; });
+    return parts;
+}
+
+Parts oneSheet(const std::string& cells) {
+    return workbookParts({sheetXml(cells)});
+}
+
+struct BadPackage {
+    const char* what;
+    Parts parts;
+    const char* reason;  // part of the message
+};
+
+TEST(BadFileTest, BrokenPackagesAreRefused) {
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+        "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">]>"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&lol2;</t></is></c></row></sheetData></worksheet>";
+    const std::string external =
+        "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&e;</t></si></sst>";
+    const std::string plain = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    const BadPackage cases[] = {
+        {"no content types", withoutPart(oneSheet(plain), "[Content_Types].xml"), "no [Content_Types].xml"},
+        {"no workbook part", withoutPart(oneSheet(plain), "xl/workbook.xml"), "not a workbook (no xl/workbook.xml)"},
+        {"no workbook relationships", withoutPart(oneSheet(plain), "xl/_rels/workbook.xml.rels"), "no xl/_rels/workbook.xml.rels"},
+        {"no sheet part", withoutPart(oneSheet(plain), "xl/worksheets/sheet1.xml"), "the sheet 'Sheet1' has no part"},
+        {"no sheets listed", withPart(oneSheet(plain), "xl/workbook.xml", "<workbook><sheets/></workbook>"), "lists no sheets"},
+        {"malformed sheet XML", oneSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"), "not well-formed XML"},
+        {"malformed workbook XML", withPart(oneSheet(plain), "xl/workbook.xml", "<workbook><sheets>"), "not well-formed XML"},
+        {"sheet part of another kind", withPart(oneSheet(plain), "xl/worksheets/sheet1.xml", "<chartsheet/>"), "not a worksheet"},
+        {"entity expansion", withPart(oneSheet(plain), "xl/worksheets/sheet1.xml", laughs), "declares a document type"},
+        {"external entity", workbookParts({sheetXml(plain)}, "<si><t>x</t></si>") /* replaced below */, ""},
+        {"value beyond IV65536", oneSheet("<row r=\"1\"><c r=\"IW1\"><v>1</v></c></row>"), "IW1 lies beyond IV65536"},
+        {"value beyond row 65536", oneSheet("<row r=\"65537\"><c r=\"A65537\" t=\"inlineStr\"><is><t>x</t></is></c></row>"), "A65537 lies beyond IV65536"},
+        {"malformed reference", oneSheet("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>"), "the cell reference '1A' is malformed"},
+        {"absurd reference", oneSheet("<row r=\"1\"><c r=\"A99999999999999999999\"><v>1</v></c></row>"), "is malformed"},
+        {"row zero", oneSheet("<row r=\"0\"><c><v>1</v></c></row>"), "a row number is malformed"},
+        {"text as number", oneSheet("<row r=\"1\"><c r=\"B1\"><v>abc</v></c></row>"), "B1 holds 'abc', not a number"},
+        {"missing shared string", oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>4000000000</v></c></row>"), "shared string 4000000000"},
+        {"unknown cell type", oneSheet("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>"), "unknown type 'q'"},
+        {"malformed column range", workbookParts({sheetXml("", "<cols><col min=\"3\" max=\"2\" width=\"9\"/></cols>")}), "column range"},
+    };
+    for (const auto& c : cases) {
+        Parts parts = c.parts;
+        std::string reason = c.reason;
+        if (std::string_view(c.what) == "external entity") {
+            parts = withPart(parts, "xl/sharedStrings.xml", external);
+            reason = "declares a document type";
+        }
+        testing::ScratchFolder folder;
+        const std::string path = folder.file("bad.xlsx");
+        testing::writeZip(path, parts);
+        try {
+            Workbook::open(path);
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (const WorkbookError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Cannot open '" + path + "': ", 0), 0u) << c.what << ": " << message;
+            EXPECT_NE(message.find(reason), std::string::npos) << c.what << ": " << message;
+        }
+    }
+}
+
+TEST(BadFileTest, FilesThatAreNoArchivesAreRefused) {
+    testing::ScratchFolder folder;
+    const std::string good = folder.file("good.xlsx");
+    testing::writeZip(good, oneSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+    const std::string bytes = testing::readFile(good);
+    const std::pair<const char*, std::string> cases[] = {
+        {"text", "just some text, not an archive\n"},
+        {"empty", ""},
+        {"truncated", bytes.substr(0, bytes.size() / 2)},
+        {"damaged directory", bytes.substr(0, bytes.size() - 30) + std::string(30, 'x')},
+    };
+    for (const auto& [what, content] : cases) {
+        const std::string path = folder.file(std::string(what) + ".xlsx");
+        testing::writeFile(path, content);
+        try {
+            Workbook::open(path);
+            ADD_FAILURE() << what << ": opened";
+        } catch (const WorkbookError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot open '" + path + "': ", 0), 0u) << e.what();
+        }
+    }
+    for (const std::string& path : {folder.file("missing.xlsx"), folder.file("")}) {
+        EXPECT_THROW(Workbook::open(path), WorkbookError) << path;
+    }
+    try {
+        Workbook::open(folder.file("missing.xlsx"));
+    } catch (const WorkbookError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open '" + folder.file("missing.xlsx") + "': no such file");
+    }
+}
+
+TEST(BadFileTest, AnEntryThatInflatesBeyondTheBoundIsRefused) {
+    // 300 MiB of zeros deflate to about 300 KiB.
+    Parts parts = oneSheet("");
+    parts.emplace_back("xl/media/huge.bin", std::string(300u << 20, '\0'));
+    testing::ScratchFolder folder;
+    const std::string path = folder.file("bomb.xlsx");
+    testing::writeZip(path, parts);
+    parts.clear();
+    try {
+        Workbook::open(path);
+        ADD_FAILURE() << "opened";
+    } catch (const WorkbookError& e) {
+        EXPECT_NE(std::string(e.what()).find("the ZIP entry 'xl/media/huge.bin' inflates beyond 256 MiB"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace excel_model

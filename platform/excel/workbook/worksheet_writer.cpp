@@ -1,0 +1,295 @@
+#include "worksheet_writer.h"
+
+#include "cell_reference.h"
+#include "column_width.h"
+#include "shared_parts.h"
+#include "xml.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+
+namespace excel_model::detail {
+
+namespace {
+
+void appendNumber(std::string& out, double value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+}
+
+void appendInteger(std::string& out, int64_t value) {
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+}
+
+// Column letters of every column of the grid, made once.
+const std::string& letters(int32_t column) {
+    static const auto table = [] {
+        std::vector<std::string> t(Worksheet::kColumns + 1);
+        for (int32_t c = 1; c <= Worksheet::kColumns; ++c) t[c] = columnLetters(c);
+        return t;
+    }();
+    return table[column];
+}
+
+// The schema's order of a worksheet's first children: sheetPr, dimension, sheetViews,
+// sheetFormatPr, cols, sheetData, then everything else.
+int headRank(std::string_view local) {
+    if (local == "sheetPr") return 0;
+    if (local == "sheetViews") return 2;
+    if (local == "sheetFormatPr") return 3;
+    return -1;
+}
+
+}  // namespace
+
+WorksheetWriter::WorksheetWriter(const Worksheet& sheet, const WorksheetXml& xml)
+    : sheet_(sheet), xml_(xml) {
+    const auto colon = xml.rootName.find(':');
+    if (colon != std::string::npos) prefix_ = xml.rootName.substr(0, colon + 1);
+    for (const auto& [key, formula] : sheet.formulas_) {
+        if (formula.sharedMaster) sharedMasters_.insert(formula.sharedIndex);
+    }
+}
+
+void WorksheetWriter::restart() {
+    stage_ = Stage::Head;
+    row_ = 1;
+    band_ = -1;
+}
+
+bool WorksheetWriter::next(std::string& out) {
+    switch (stage_) {
+    case Stage::Head:
+        writeHead(out);
+        stage_ = Stage::Rows;
+        return true;
+    case Stage::Rows: {
+        // At least a few KiB a call, so that the caller's loop stays cheap.
+        const std::size_t start = out.size();
+        while (row_ <= Worksheet::kRows && out.size() - start < 16384) {
+            writeRow(out, row_++);
+        }
+        if (row_ > Worksheet::kRows) stage_ = Stage::Tail;
+        return true;
+    }
+    case Stage::Tail:
+        writeTail(out);
+        stage_ = Stage::Done;
+        return true;
+    case Stage::Done: break;
+    }
+    return false;
+}
+
+void WorksheetWriter::writeHead(std::string& out) const {
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<";
+    out += xml_.rootName;
+    out += xml_.rootAttributes;
+    out += '>';
+    auto writeHeadChildren = [&](int rank) {
+        for (const auto& [local, xml] : xml_.children) {
+            if (headRank(local) == rank) out += xml;
+        }
+    };
+    writeHeadChildren(0);
+    out += '<' + prefix_ + "dimension ref=\"";
+    if (auto used = sheet_.usedRange()) {
+        out += cellReferenceText(used->firstRow, used->firstColumn);
+        if (used->lastRow != used->firstRow || used->lastColumn != used->firstColumn) {
+            out += ':' + cellReferenceText(used->lastRow, used->lastColumn);
+        }
+    } else {
+        out += "A1";
+    }
+    out += "\"/>";
+    writeHeadChildren(2);
+    writeHeadChildren(3);
+    writeColumns(out);
+    out += '<' + prefix_ + "sheetData>";
+}
+
+void WorksheetWriter::writeColumns(std::string& out) const {
+    const auto& info = sheet_.columnInfo_;
+    auto isSet = [](const Worksheet::ColumnInfo& c) {
+        return c.width >= 0.0 || c.style != 0 || !c.attributes.empty();
+    };
+    auto same = [](const Worksheet::ColumnInfo& a, const Worksheet::ColumnInfo& b) {
+        return a.width == b.width && a.fileWidth == b.fileWidth && a.style == b.style &&
+               a.attributes == b.attributes;
+    };
+    bool any = false;
+    for (int32_t first = 1; first <= Worksheet::kColumns;) {
+        const auto& c = info[first - 1];
+        int32_t last = first;
+        while (last < Worksheet::kColumns && same(info[last], c)) ++last;
+        if (isSet(c)) {
+            if (!any) out += '<' + prefix_ + "cols>";
+            any = true;
+            out += '<' + prefix_ + "col min=\"";
+            appendInteger(out, first);
+            out += "\" max=\"";
+            appendInteger(out, last);
+            out += "\" width=\"";
+            appendNumber(out, c.fileWidth >= 0.0 ? c.fileWidth
+                                                 : fileWidthFromCharacters(c.width >= 0.0 ? c.width : sheet_.defaultWidth_));
+            out += '"';
+            if (c.style != 0) {
+                out += " style=\"";
+                appendInteger(out, c.style);
+                out += '"';
+            }
+            if (c.width >= 0.0) out += " customWidth=\"1\"";
+            out += c.attributes;
+            out += "/>";
+        }
+        first = last + 1;
+    }
+    if (any) out += "</" + prefix_ + "cols>";
+}
+
+void WorksheetWriter::writeTail(std::string& out) const {
+    out += "</" + prefix_ + "sheetData>";
+    for (const auto& [local, xml] : xml_.children) {
+        if (headRank(local) < 0) out += xml;
+    }
+    out += "</" + xml_.rootName + '>';
+}
+
+bool WorksheetWriter::writeRow(std::string& out, int32_t row) {
+    const int32_t band = (row - 1) / kChunkRows;
+    if (band != band_) {
+        band_ = band;
+        bandColumns_.clear();
+        for (int32_t column = 1; column <= Worksheet::kColumns; ++column) {
+            const auto& chunks = sheet_.columns_[column - 1];
+            if (!chunks.empty() && chunks[band]) bandColumns_.push_back(column);
+        }
+    }
+    const Worksheet::RowInfo* info = nullptr;
+    if (!sheet_.rowInfo_.empty()) {
+        if (auto found = sheet_.rowInfo_.find(row); found != sheet_.rowInfo_.end()) info = &found->second;
+    }
+    if (bandColumns_.empty() && !info) {
+        // Nothing in the rest of the band: go on at the next one.
+        const int32_t bandEnd = (band + 1) * kChunkRows;
+        auto nextInfo = sheet_.rowInfo_.upper_bound(row);
+        const int32_t nextRow = nextInfo == sheet_.rowInfo_.end() ? bandEnd : std::min(bandEnd, nextInfo->first - 1);
+        row_ = std::max(row_, nextRow + 1);
+        return false;
+    }
+    const int32_t i = (row - 1) % kChunkRows;
+    const std::size_t start = out.size();
+    out += '<' + prefix_ + "row r=\"";
+    appendInteger(out, row);
+    out += '"';
+    if (info) {
+        if (info->style != 0 || info->customFormat) {
+            out += " s=\"";
+            appendInteger(out, info->style);
+            out += '"';
+        }
+        if (info->customFormat) out += " customFormat=\"1\"";
+        out += info->attributes;
+    }
+    out += '>';
+    bool anyCell = false;
+    for (int32_t column : bandColumns_) {
+        const Chunk& chunk = *sheet_.columns_[column - 1][band];
+        if (!(chunk.tag[i] & kPresent)) continue;
+        writeCell(out, row, column, chunk, i);
+        anyCell = true;
+    }
+    if (!anyCell && !info) {
+        out.resize(start);
+        return false;
+    }
+    out += "</" + prefix_ + "row>";
+    return true;
+}
+
+void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, const Chunk& chunk,
+                                int32_t i) const {
+    const std::string& p = prefix_;
+    out += '<';
+    out += p;
+    out += "c r=\"";
+    out += letters(column);
+    appendInteger(out, row);
+    out += '"';
+    if (chunk.style[i] != 0) {
+        out += " s=\"";
+        appendInteger(out, chunk.style[i]);
+        out += '"';
+    }
+    const Worksheet::Formula* formula = nullptr;
+    if (chunk.tag[i] & kFormula) {
+        auto found = sheet_.formulas_.find(static_cast<uint32_t>((row - 1) * Worksheet::kColumns + column - 1));
+        // A shared formula whose master cell was overwritten has lost its text: keep the value.
+        if (found != sheet_.formulas_.end() &&
+            (found->second.sharedIndex < 0 || sharedMasters_.count(found->second.sharedIndex))) {
+            formula = &found->second;
+        }
+    }
+    const auto kind = static_cast<CellKind>(chunk.tag[i] & kKindMask);
+    const uint64_t payload = chunk.payload[i];
+    double number = 0.0;
+    bool numberError = false;
+    if (kind == CellKind::Number) {
+        number = std::bit_cast<double>(payload);
+        numberError = !std::isfinite(number);  // a cell cannot hold it: #NUM!
+    }
+    switch (kind) {
+    case CellKind::Text: out += formula ? " t=\"str\"" : " t=\"s\""; break;
+    case CellKind::Boolean: out += " t=\"b\""; break;
+    case CellKind::Error: out += " t=\"e\""; break;
+    case CellKind::Number: if (numberError) out += " t=\"e\""; break;
+    case CellKind::Empty: break;
+    }
+    if (kind == CellKind::Empty && !formula) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    if (formula) {
+        out += '<' + p + 'f';
+        out += formula->attributes;
+        if (formula->text.empty()) {
+            out += "/>";
+        } else {
+            out += '>';
+            appendEscaped(out, formula->text);
+            out += "</" + p + "f>";
+        }
+    }
+    if (kind != CellKind::Empty) {
+        out += '<';
+        out += p;
+        out += "v>";
+        switch (kind) {
+        case CellKind::Number:
+            if (numberError) out += errorText(ErrorValue::Num);
+            else appendNumber(out, number);
+            break;
+        case CellKind::Text:
+            if (formula) appendEscaped(out, sheet_.shared_.strings.text(static_cast<uint32_t>(payload)), true);
+            else appendInteger(out, static_cast<int64_t>(payload));
+            break;
+        case CellKind::Boolean: out += payload ? '1' : '0'; break;
+        case CellKind::Error: out += errorText(static_cast<ErrorValue>(payload)); break;
+        case CellKind::Empty: break;
+        }
+        out += "</";
+        out += p;
+        out += "v>";
+    }
+    out += "</";
+    out += p;
+    out += "c>";
+}
+
+}  // namespace excel_model::detail

@@ -1,0 +1,42 @@
+// Writes a worksheet part from the model and the part's kept XML, a piece at a time, so that
+// a full sheet never exists as one string.
+#pragma once
+
+#include "package.h"
+#include "workbook.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace excel_model::detail {
+
+class WorksheetWriter {
+public:
+    WorksheetWriter(const Worksheet& sheet, const WorksheetXml& xml);
+
+    // Starts again from the part's beginning.
+    void restart();
+    // Appends the next piece (a few KiB) to `out`; false once the part is complete.
+    bool next(std::string& out);
+
+private:
+    void writeHead(std::string& out) const;
+    void writeColumns(std::string& out) const;
+    void writeTail(std::string& out) const;
+    // One row; false when the row has nothing to write.
+    bool writeRow(std::string& out, int32_t row);
+    void writeCell(std::string& out, int32_t row, int32_t column, const Chunk& chunk, int32_t i) const;
+
+    const Worksheet& sheet_;
+    const WorksheetXml& xml_;
+    std::string prefix_;  // of the file's element names ("" or "x:")
+    std::set<int64_t> sharedMasters_;  // shared formulas whose text is still in the sheet
+    enum class Stage { Head, Rows, Tail, Done } stage_ = Stage::Head;
+    int32_t row_ = 1;
+    int32_t band_ = -1;
+    std::vector<int32_t> bandColumns_;  // columns with cells in the current band of rows
+};
+
+}  // namespace excel_model::detail

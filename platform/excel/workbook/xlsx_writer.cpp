@@ -1,0 +1,501 @@
+// Workbook::saveCopyAs: writes the package again, the model's parts from the model and every
+// other part as it was read, into a temporary file beside the target that is then renamed.
+#include "workbook.h"
+
+#include "package.h"
+#include "shared_parts.h"
+#include "worksheet_writer.h"
+#include "xml.h"
+
+#include <zip.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <optional>
+
+namespace excel_model {
+
+namespace detail {
+
+namespace {
+
+constexpr const char* kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRelationshipBase =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr const char* kContentTypeBase = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+
+constexpr zip_uint32_t kCompressionLevel = 6;
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string prefixOf(std::string_view name) {
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+}
+
+// Re-serializes an XML part event by event; hooks may drop elements, change attributes and
+// add markup before an element starts or ends.
+class Rewriter : public XmlHandler {
+public:
+    std::function<bool(std::string_view local, XmlAttributes)> drop;
+    std::function<std::string(std::string_view name)> beforeStart;
+    std::function<std::string(std::string_view name)> beforeEnd;
+    std::function<void(std::string_view local, std::vector<std::string>& attributes)> attributes;
+
+    std::string rewrite(const std::string& partName, const std::string& data) {
+        XmlParser parser(*this, partName);
+        parser.feed(data.data(), data.size(), true);
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + out_.take();
+    }
+
+    void startElement(std::string_view name, XmlAttributes attrs) override {
+        ++depth_;
+        if (dropDepth_) return;
+        const std::string_view local = localName(name);
+        if (drop && drop(local, attrs)) {
+            dropDepth_ = depth_;
+            return;
+        }
+        if (beforeStart) out_.raw(beforeStart(name));
+        std::vector<std::string> list;
+        for (auto a = attrs; *a; ++a) list.emplace_back(*a);
+        if (attributes) attributes(local, list);
+        std::vector<const char*> pointers;
+        for (const auto& s : list) pointers.push_back(s.c_str());
+        pointers.push_back(nullptr);
+        out_.start(name, pointers.data());
+    }
+    void endElement(std::string_view name) override {
+        if (dropDepth_) {
+            if (depth_-- == dropDepth_) dropDepth_ = 0;
+            return;
+        }
+        if (beforeEnd) out_.raw(beforeEnd(name));
+        out_.end(name);
+        --depth_;
+    }
+    void characters(std::string_view text) override {
+        if (!dropDepth_) out_.text(text);
+    }
+
+private:
+    XmlCapture out_;
+    int depth_ = 0;
+    int dropDepth_ = 0;
+};
+
+void setAttribute(std::vector<std::string>& list, std::string_view name, std::string value) {
+    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+        if (localName(list[i]) == name) {
+            list[i + 1] = std::move(value);
+            return;
+        }
+    }
+    list.emplace_back(name);
+    list.push_back(std::move(value));
+}
+
+std::string formatXml(const std::string& prefix, const CellFormat& format, bool complete) {
+    std::string xml = '<' + prefix + "xf numFmtId=\"" + std::to_string(format.numFmtId) + '"';
+    if (format.numFmtId != 0) xml += " applyNumberFormat=\"1\"";
+    if (complete && format.attributes.empty()) xml += " fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"";
+    xml += format.attributes;
+    if (format.children.empty()) return xml + "/>";
+    return xml + '>' + format.children + "</" + prefix + "xf>";
+}
+
+std::string numberFormatXml(const std::string& prefix, uint32_t id, const std::string& code) {
+    std::string xml = '<' + prefix + "numFmt";
+    appendAttribute(xml, "numFmtId", std::to_string(id));
+    appendAttribute(xml, "formatCode", code);
+    return xml + "/>";
+}
+
+// styles.xml with the number formats and cell formats the model added appended.
+std::string rewriteStyles(const SourceEntry& entry, const Styles& styles) {
+    Rewriter rewriter;
+    bool sawNumberFormats = false;
+    auto addedCodes = [&](const std::string& prefix) {
+        std::string xml;
+        for (uint32_t id : styles.addedCodeIds()) xml += numberFormatXml(prefix, id, styles.customCodes().at(id));
+        return xml;
+    };
+    const std::size_t codeCount = styles.customCodes().size();
+    rewriter.attributes = [&](std::string_view local, std::vector<std::string>& list) {
+        if (local == "numFmts") {
+            sawNumberFormats = true;
+            setAttribute(list, "count", std::to_string(codeCount));
+        } else if (local == "cellXfs") {
+            setAttribute(list, "count", std::to_string(styles.size()));
+        }
+    };
+    rewriter.beforeStart = [&](std::string_view name) {
+        if (localName(name) == "fonts" && !sawNumberFormats && !styles.addedCodeIds().empty()) {
+            sawNumberFormats = true;
+            const std::string prefix = prefixOf(name);
+            return '<' + prefix + "numFmts count=\"" + std::to_string(codeCount) + "\">" +
+                   addedCodes(prefix) + "</" + prefix + "numFmts>";
+        }
+        return std::string();
+    };
+    rewriter.beforeEnd = [&](std::string_view name) {
+        const std::string_view local = localName(name);
+        const std::string prefix = prefixOf(name);
+        if (local == "numFmts") return addedCodes(prefix);
+        if (local == "cellXfs") {
+            std::string xml;
+            for (auto i = static_cast<uint32_t>(styles.loadedFormatCount()); i < styles.size(); ++i) {
+                xml += formatXml(prefix, styles.format(i), false);
+            }
+            return xml;
+        }
+        return std::string();
+    };
+    return rewriter.rewrite(entry.name, entry.data);
+}
+
+// A styles part for a file that had none.
+std::string newStyles(const Styles& styles) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"";
+    xml += kMainNamespace;
+    xml += "\">";
+    if (!styles.customCodes().empty()) {
+        xml += "<numFmts count=\"" + std::to_string(styles.customCodes().size()) + "\">";
+        for (const auto& [id, code] : styles.customCodes()) xml += numberFormatXml("", id, code);
+        xml += "</numFmts>";
+    }
+    xml += "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+           "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+           "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+           "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+           "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
+    xml += "<cellXfs count=\"" + std::to_string(styles.size()) + "\">";
+    for (uint32_t i = 0; i < styles.size(); ++i) xml += formatXml("", styles.format(i), true);
+    xml += "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+           "</cellStyles></styleSheet>";
+    return xml;
+}
+
+std::string sharedStrings(const StringPool& pool) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"";
+    xml += kMainNamespace;
+    xml += "\" count=\"" + std::to_string(pool.size()) + "\" uniqueCount=\"" + std::to_string(pool.size()) + "\">";
+    for (uint32_t i = 0; i < pool.size(); ++i) {
+        xml += "<si>";
+        if (const std::string* runs = pool.runs(i)) {
+            xml += *runs;
+        } else {
+            xml += "<t xml:space=\"preserve\">";
+            appendEscaped(xml, pool.text(i), true);
+            xml += "</t>";
+        }
+        xml += "</si>";
+    }
+    return xml + "</sst>";
+}
+
+struct AddedPart {
+    std::string name;         // ZIP entry
+    std::string shortType;    // "sharedStrings", "styles"
+};
+
+std::string relativeTo(std::string_view folder, const std::string& part) {
+    return part.substr(folder.size());
+}
+
+std::string folderOf(std::string_view part) {
+    const auto slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+std::string rewriteContentTypes(const SourceEntry& entry, const std::string* droppedPart,
+                                const std::vector<AddedPart>& added) {
+    Rewriter rewriter;
+    rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
+        if (local != "Override" || !droppedPart) return false;
+        const char* part = findAttribute(attributes, "PartName");
+        return part && equalIgnoringCase(part, "/" + *droppedPart);
+    };
+    rewriter.beforeEnd = [&](std::string_view name) {
+        std::string xml;
+        if (localName(name) != "Types") return xml;
+        for (const auto& part : added) {
+            xml += '<' + prefixOf(name) + "Override";
+            appendAttribute(xml, "PartName", "/" + part.name);
+            appendAttribute(xml, "ContentType", kContentTypeBase + part.shortType + "+xml");
+            xml += "/>";
+        }
+        return xml;
+    };
+    return rewriter.rewrite(entry.name, entry.data);
+}
+
+std::string rewriteWorkbookRels(const SourceEntry& entry, const std::string& workbookPart,
+                                const std::string* droppedType, const std::vector<AddedPart>& added) {
+    Rewriter rewriter;
+    std::vector<std::string> ids;
+    rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
+        if (local != "Relationship") return false;
+        const char* id = findAttribute(attributes, "Id");
+        if (id) ids.emplace_back(id);
+        const char* type = findAttribute(attributes, "Type");
+        return droppedType && type && std::string_view(type).ends_with(*droppedType);
+    };
+    rewriter.beforeEnd = [&](std::string_view name) {
+        std::string xml;
+        if (localName(name) != "Relationships") return xml;
+        int next = 1;
+        for (const auto& part : added) {
+            std::string id;
+            do id = "rIdCopy" + std::to_string(next++);
+            while (std::find(ids.begin(), ids.end(), id) != ids.end());
+            xml += '<' + prefixOf(name) + "Relationship";
+            appendAttribute(xml, "Id", id);
+            appendAttribute(xml, "Type", kRelationshipBase + part.shortType);
+            appendAttribute(xml, "Target", relativeTo(folderOf(workbookPart), part.name));
+            xml += "/>";
+        }
+        return xml;
+    };
+    return rewriter.rewrite(entry.name, entry.data);
+}
+
+// Streams a worksheet part into libzip as it asks for it.
+struct SheetSource {
+    WorksheetWriter writer;
+    std::string buffer;
+    std::size_t offset = 0;
+    zip_error_t error;
+    std::optional<uint64_t> size;
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* self = static_cast<SheetSource*>(state);
+        try {
+            switch (command) {
+            case ZIP_SOURCE_OPEN:
+                self->writer.restart();
+                self->buffer.clear();
+                self->offset = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                auto* out = static_cast<char*>(data);
+                zip_uint64_t done = 0;
+                while (done < length) {
+                    if (self->offset == self->buffer.size()) {
+                        self->buffer.clear();
+                        self->offset = 0;
+                        if (!self->writer.next(self->buffer)) break;
+                        continue;
+                    }
+                    const std::size_t n = std::min<std::size_t>(length - done, self->buffer.size() - self->offset);
+                    std::memcpy(out + done, self->buffer.data() + self->offset, n);
+                    self->offset += n;
+                    done += n;
+                }
+                return static_cast<zip_int64_t>(done);
+            }
+            case ZIP_SOURCE_CLOSE: return 0;
+            case ZIP_SOURCE_STAT: {
+                // The size lets libzip write plain headers; without it every part would get
+                // ZIP64 headers, which not every reader takes. One dry run measures it.
+                if (!self->size) {
+                    uint64_t size = 0;
+                    self->writer.restart();
+                    std::string piece;
+                    while (self->writer.next(piece)) {
+                        size += piece.size();
+                        piece.clear();
+                    }
+                    self->size = size;
+                }
+                auto* stat = static_cast<zip_stat_t*>(data);
+                zip_stat_init(stat);
+                stat->mtime = std::time(nullptr);
+                stat->size = *self->size;
+                stat->valid |= ZIP_STAT_MTIME | ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, length);
+            case ZIP_SOURCE_FREE: return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default: break;
+            }
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+        } catch (const std::bad_alloc&) {
+            zip_error_set(&self->error, ZIP_ER_MEMORY, 0);
+        }
+        return -1;
+    }
+};
+
+// Removes the temporary file unless it was renamed into place.
+struct TemporaryFile {
+    std::string path;
+    bool kept = false;
+    ~TemporaryFile() {
+        if (!kept && !path.empty()) ::unlink(path.c_str());
+    }
+};
+
+}  // namespace
+
+}  // namespace detail
+
+void Workbook::saveCopyAs(const std::string& path) const {
+    using namespace detail;
+    const auto fail = [&](const std::string& why) {
+        return WorkbookError("Cannot save a copy as '" + path + "': " + why);
+    };
+    std::error_code error;
+    const auto target = std::filesystem::absolute(path, error).lexically_normal();
+    if (error || path.empty() || !target.has_filename()) throw fail("not a valid file name");
+    if (std::filesystem::equivalent(target, path_, error)) {
+        throw fail("it is the open workbook's own file");
+    }
+    if (std::filesystem::is_directory(target, error)) throw fail("it is a folder");
+    const auto folder = target.parent_path();
+    if (!std::filesystem::is_directory(folder, error)) throw fail("the folder does not exist");
+
+    TemporaryFile temporary;
+    temporary.path = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.path.data());
+    if (fd < 0) {
+        temporary.path.clear();
+        throw fail(std::strerror(errno));
+    }
+    // The copy gets the permissions a new file would get, not mkstemp's private ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+
+    try {
+        const Package& package = *package_;
+        const SharedParts& shared = *shared_;
+        int code = 0;
+        zip_t* archive = zip_open(temporary.path.c_str(), ZIP_TRUNCATE, &code);
+        if (!archive) {
+            zip_error_t e;
+            zip_error_init_with_code(&e, code);
+            const std::string text = zip_error_strerror(&e);
+            zip_error_fini(&e);
+            throw fail(text);
+        }
+        std::unique_ptr<zip_t, void (*)(zip_t*)> guard(archive, &zip_discard);
+        std::deque<std::string> generated;  // must outlive zip_close
+        std::deque<SheetSource> sheets;
+
+        const auto add = [&](const std::string& name, zip_source_t* source) {
+            if (!source) throw fail(zip_strerror(archive));
+            const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_GUESS);
+            if (index < 0) {
+                zip_source_free(source);
+                throw fail(zip_strerror(archive));
+            }
+            // libzip's default is the slowest level; this is zlib's usual balance.
+            if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                         kCompressionLevel) != 0) {
+                throw fail(zip_strerror(archive));
+            }
+        };
+        const auto addBytes = [&](const std::string& name, const std::string& bytes) {
+            add(name, zip_source_buffer(archive, bytes.data(), bytes.size(), 0));
+        };
+
+        std::vector<AddedPart> added;
+        const std::string folder = folderOf(package.workbookPart);
+        auto freeName = [&](const std::string& wanted) {
+            std::string name = wanted;
+            for (int n = 2;; ++n) {
+                bool used = false;
+                for (const auto& e : package.entries) used = used || equalIgnoringCase(e.name, name);
+                if (!used) return name;
+                name = folder + "copy" + std::to_string(n) + "_" + wanted.substr(folder.size());
+            }
+        };
+        const bool addStrings = !package.hasSharedStrings && shared.strings.size() > 0;
+        const bool addStyles = !package.hasStyles && shared.styles.changed();
+        if (addStrings) added.push_back({freeName(folder + "sharedStrings.xml"), "sharedStrings"});
+        if (addStyles) added.push_back({freeName(folder + "styles.xml"), "styles"});
+        const SourceEntry* calcChain = nullptr;
+        for (const auto& entry : package.entries) {
+            if (entry.role == SourceEntry::Role::CalcChain) calcChain = &entry;
+        }
+        const std::string calcChainType = "/calcChain";
+
+        for (const auto& entry : package.entries) {
+            switch (entry.role) {
+            case SourceEntry::Role::Keep:
+                addBytes(entry.name, entry.data);
+                break;
+            case SourceEntry::Role::Worksheet: {
+                const WorksheetXml& xml = package.worksheets[entry.worksheet];
+                sheets.push_back(SheetSource{WorksheetWriter(*xml.sheet, xml), {}, 0, {}, {}});
+                zip_error_init(&sheets.back().error);
+                add(entry.name, zip_source_function(archive, &SheetSource::callback, &sheets.back()));
+                break;
+            }
+            case SourceEntry::Role::SharedStrings:
+                addBytes(entry.name, generated.emplace_back(sharedStrings(shared.strings)));
+                break;
+            case SourceEntry::Role::Styles:
+                if (shared.styles.changed()) {
+                    addBytes(entry.name, generated.emplace_back(rewriteStyles(entry, shared.styles)));
+                } else {
+                    addBytes(entry.name, entry.data);
+                }
+                break;
+            case SourceEntry::Role::ContentTypes:
+                if (calcChain || !added.empty()) {
+                    addBytes(entry.name, generated.emplace_back(rewriteContentTypes(
+                                             entry, calcChain ? &calcChain->name : nullptr, added)));
+                } else {
+                    addBytes(entry.name, entry.data);
+                }
+                break;
+            case SourceEntry::Role::WorkbookRels:
+                if (calcChain || !added.empty()) {
+                    addBytes(entry.name,
+                             generated.emplace_back(rewriteWorkbookRels(
+                                 entry, package.workbookPart, calcChain ? &calcChainType : nullptr, added)));
+                } else {
+                    addBytes(entry.name, entry.data);
+                }
+                break;
+            case SourceEntry::Role::CalcChain:
+                break;
+            }
+        }
+        for (const auto& part : added) {
+            addBytes(part.name, generated.emplace_back(part.shortType == "styles"
+                                                           ? newStyles(shared.styles)
+                                                           : sharedStrings(shared.strings)));
+        }
+        if (zip_close(archive) != 0) throw fail(zip_strerror(archive));
+        guard.release();
+    } catch (const PartError& e) {
+        throw fail(e.what());
+    } catch (const std::bad_alloc&) {
+        throw fail("out of memory");
+    }
+    if (::rename(temporary.path.c_str(), target.c_str()) != 0) throw fail(std::strerror(errno));
+    temporary.kept = true;
+}
+
+}  // namespace excel_model

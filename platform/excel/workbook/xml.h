@@ -1,0 +1,77 @@
+// Streaming XML: a parser over expat that refuses document type declarations (and with them
+// entity expansion), and helpers that write escaped XML text.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace excel_model::detail {
+
+// A part of the package that cannot be read; the reader adds the file's name.
+struct PartError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Attributes as expat gives them: name, value, name, value, ..., null.
+using XmlAttributes = const char**;
+
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    virtual void startElement(std::string_view name, XmlAttributes attributes) = 0;
+    virtual void endElement(std::string_view name) = 0;
+    virtual void characters(std::string_view text) = 0;
+};
+
+class XmlParser {
+public:
+    XmlParser(XmlHandler& handler, std::string partName);
+    ~XmlParser();
+    XmlParser(const XmlParser&) = delete;
+    XmlParser& operator=(const XmlParser&) = delete;
+
+    // Throws PartError for malformed XML, a DOCTYPE, or whatever a handler threw.
+    void feed(const char* data, std::size_t size, bool last);
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// The name without its namespace prefix ("x:row" gives "row").
+std::string_view localName(std::string_view name);
+// The value of the attribute with this local name, or null.
+const char* findAttribute(XmlAttributes attributes, std::string_view local);
+
+// Escaped for element content or attribute values (quotes escaped too). Characters XML cannot
+// carry (control characters, invalid UTF-8) are written the spreadsheet's way, as _xHHHH_,
+// or as U+FFFD for invalid bytes, when `spreadsheetText` is set; a literal "_xHHHH_" is then
+// protected as "_x005F_xHHHH_".
+void appendEscaped(std::string& out, std::string_view text, bool spreadsheetText = false);
+// Undoes the _xHHHH_ escapes of a cell text.
+std::string unescapeSpreadsheetText(std::string_view text);
+
+// Writes an element's start tag with the attributes as given (still open: no '>').
+void appendStartTag(std::string& out, std::string_view name, XmlAttributes attributes);
+void appendAttribute(std::string& out, std::string_view name, std::string_view value);
+
+// Collects the XML of a subtree as it is parsed, re-serialized from the events.
+class XmlCapture {
+public:
+    void start(std::string_view name, XmlAttributes attributes);
+    void end(std::string_view name);
+    void text(std::string_view text);
+    // Markup of our own, placed as it is.
+    void raw(std::string_view xml);
+    std::string take();
+    const std::string& xml() const { return xml_; }
+
+private:
+    std::string xml_;
+    bool open_ = false;  // a start tag still waits for its '>'
+};
+
+}  // namespace excel_model::detail
