@@ -58,17 +58,27 @@ PageSetup destinationPage(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
                 x = static_cast<int>(x * 2.54 + 0.5);
                 y = static_cast<int>(y * 2.54 + 0.5);
             }
-            if (x > 0 && y > 0) {
+            if (y <= 0) y = x;  // one number stands for both directions
+            if (x > 0) {
                 dpiX = x;
                 dpiY = y;
             }
         }
     }
     cups_size_t size{};
-    if (info && cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.width > 0 &&
-        size.length > 0)
-        return pageSetupFromHundredthsMm(size.width, size.length, size.left, size.top,
-                                         size.right, size.bottom, dpiX, dpiY);
+    if (info && cupsGetDestMediaDefault(http, dest, info, 0, &size)) {
+        if (size.width <= 0 || size.length <= 0) {
+            // Some destinations name their media without giving its size: the standard
+            // media name says it.
+            if (pwg_media_t* media = pwgMediaForPWG(size.media)) {
+                size.width = media->width;
+                size.length = media->length;
+            }
+        }
+        if (size.width > 0 && size.length > 0)
+            return pageSetupFromHundredthsMm(size.width, size.length, size.left, size.top,
+                                             size.right, size.bottom, dpiX, dpiY);
+    }
     return pageSetupFromHundredthsMm(kA4Width, kA4Length, 0, 0, 0, 0, dpiX, dpiY);
 }
 

@@ -151,14 +151,37 @@ bool PdfJob::drawImage(const ImageView& image, int xDest, int yDest, int destWid
     return true;
 }
 
-bool PdfJob::drawText(int x, int y, int lineHeight, const std::string& text) {
-    if (failed_ || !inPage_ || lineHeight <= 0) return false;
+namespace {
+
+void setTextFont(cairo_t* cr, int lineHeight) {
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, lineHeight * 0.7);
+}
+
+}  // namespace
+
+double PdfJob::textWidth(int lineHeight, const std::string& text) {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    setTextFont(cr, lineHeight);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, text.c_str(), &extents);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return extents.x_advance;
+}
+
+bool PdfJob::drawText(int x, int y, int width, int lineHeight, const std::string& text,
+                      bool alignRight) {
+    if (failed_ || !inPage_ || lineHeight <= 0 || width <= 0) return false;
     cairo_t* cr = cairo_->cr;
     cairo_save(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, lineHeight * 0.75);
+    cairo_rectangle(cr, x, y, width, lineHeight);
+    cairo_clip(cr);
+    setTextFont(cr, lineHeight);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, x, y + lineHeight * 0.8);
+    const double left = alignRight ? x + width - textWidth(lineHeight, text) : x;
+    cairo_move_to(cr, left, y + lineHeight * 0.78);
     cairo_show_text(cr, text.c_str());
     cairo_restore(cr);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
@@ -169,6 +192,7 @@ bool PdfJob::drawText(int x, int y, int lineHeight, const std::string& text) {
     d.kind = Drawing::Kind::Text;
     d.x = x;
     d.y = y;
+    d.width = width;
     d.height = lineHeight;
     d.text = text;
     document_.pages.back().drawings.push_back(std::move(d));

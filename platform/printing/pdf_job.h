@@ -35,8 +35,12 @@ public:
     // destination rectangle. A negative size on one side and not the other mirrors.
     bool drawImage(const ImageView& image, int xDest, int yDest, int destWidth, int destHeight,
                    int xSrc, int ySrc, int srcWidth, int srcHeight);
-    // Draws one line of text with its top-left corner at (x, y), lineHeight pixels high.
-    bool drawText(int x, int y, int lineHeight, const std::string& text);
+    // Draws one line of text (UTF-8) in the box of width x lineHeight pixels at (x, y),
+    // from its left edge or up to its right edge; what does not fit the box is cut off.
+    bool drawText(int x, int y, int width, int lineHeight, const std::string& text,
+                  bool alignRight = false);
+    // The width in pixels that drawText gives the text at that line height.
+    static double textWidth(int lineHeight, const std::string& text);
     bool endPage();
     // Ends the PDF. False when cairo failed on the way.
     bool finish(Document& out);

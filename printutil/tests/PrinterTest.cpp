@@ -65,6 +65,28 @@ TEST(GetDefaultPrinterName, SpoolerWithoutDefaultPrinterIsReported)
     EXPECT_EQ(boxes.boxes()[0].caption, "Pictopress Error");
 }
 
+TEST(GetDefaultPrinterName, FailedProbeAlwaysGivesANonzeroStatus)
+{
+    PrinterEnvironment printers;
+    printers.addRecordingPrinter("Office Laser");
+    printers.setDefaultPrinter("Office Laser");
+    VersionOverride version(VER_PLATFORM_WIN32_NT, 5, 0);
+    struct Case {
+        DWORD error, status;
+    };
+    // A probe that fails without a code still fails: the caller reads 0 as success.
+    const Case cases[] = {{ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED}, {0, ERROR_FILE_NOT_FOUND}};
+    for (const Case& c : cases) {
+        win32_testing::FailingCall failing("GetDefaultPrinterA", c.error, 1);
+        MessageBoxRecorder boxes;
+        DefaultName result = QueryDefaultPrinterName();
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.name, std::nullopt);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, kNoDefault);
+    }
+}
+
 struct ProfileCase {
     const char* name;
     std::optional<std::string> entry;

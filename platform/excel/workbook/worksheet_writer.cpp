@@ -9,6 +9,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace excel_model::detail {
 
@@ -215,6 +216,31 @@ bool WorksheetWriter::writeRow(std::string& out, int32_t row) {
 void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, const Chunk& chunk,
                                 int32_t i) const {
     const std::string& p = prefix_;
+    if (chunk.tag[i] == (kPresent | static_cast<uint8_t>(CellKind::Number)) && p.empty()) {
+        // The common case, a plain number, assembled in one go.
+        const double number = std::bit_cast<double>(chunk.payload[i]);
+        if (std::isfinite(number)) {
+            char buffer[128];
+            char* at = buffer;
+            const auto put = [&](std::string_view text) {
+                std::memcpy(at, text.data(), text.size());
+                at += text.size();
+            };
+            put("<c r=\"");
+            put(letters(column));
+            // The numbers stop short of the buffer's end, leaving room for the closing tags.
+            at = std::to_chars(at, buffer + 96, row).ptr;
+            if (chunk.style[i] != 0) {
+                put("\" s=\"");
+                at = std::to_chars(at, buffer + 96, chunk.style[i]).ptr;
+            }
+            put("\"><v>");
+            at = std::to_chars(at, buffer + 96, number).ptr;
+            put("</v></c>");
+            out.append(buffer, at);
+            return;
+        }
+    }
     out += '<';
     out += p;
     out += "c r=\"";

@@ -313,6 +313,7 @@ public:
         }
         if (capturing_) {
             capture_.start(name, attributes);
+            checkKeptSize();
             return;
         }
         const std::string_view local = localName(name);
@@ -343,6 +344,7 @@ public:
         if (capturing_) {
             capture_.end(name);
             if (depth_ == 2) {
+                keptBytes_ += capture_.xml().size();
                 xml_.children.emplace_back(captureName_, capture_.take());
                 capturing_ = false;
             }
@@ -357,6 +359,7 @@ public:
     void characters(std::string_view text) override {
         if (capturing_) {
             capture_.text(text);
+            checkKeptSize();
         } else if (inValue_) {
             value_ += text;
         } else if (inFormula_) {
@@ -369,6 +372,13 @@ public:
 private:
     [[noreturn]] void fail(const std::string& what) const {
         throw PartError("sheet '" + sheetName_ + "': " + what);
+    }
+
+    // What the sheet holds besides its cells is kept in memory: bound it.
+    void checkKeptSize() const {
+        if (capture_.xml().size() + keptBytes_ > ZipReader::kMaxHeldEntry) {
+            fail("the part holds more than 256 MiB besides its cells");
+        }
     }
 
     void readSheetFormat(XmlAttributes attributes) {
@@ -583,6 +593,7 @@ private:
     int depth_ = 0;
     bool capturing_ = false;
     std::string captureName_;
+    std::size_t keptBytes_ = 0;
     XmlCapture capture_;
     bool inSheetData_ = false, inCols_ = false, skipping_ = false;
     int64_t row_ = 0, column_ = 0, cellRow_ = 0;
@@ -670,6 +681,11 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         auto contentTypes = zip.find("[Content_Types].xml");
         if (!contentTypes) throw PartError("not a workbook (no [Content_Types].xml)");
         package.contentTypesPart = *contentTypes;
+        {
+            // Only checked here; a copy rewrites it.
+            RelationshipsReader ignored;
+            parseWhole(ignored, package.contentTypesPart, zip.read(package.contentTypesPart));
+        }
 
         // The workbook part: named by the package relationships.
         package.workbookPart = "xl/workbook.xml";
@@ -718,7 +734,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         if (stringsPart) {
             SharedStringsReader strings(shared.strings);
             XmlParser parser(strings, *stringsPart);
-            zip.stream(*stringsPart, [&](const char* data, std::size_t size, bool last) {
+            zip.stream(*stringsPart, ZipReader::kMaxHeldEntry, [&](const char* data, std::size_t size, bool last) {
                 parser.feed(data, size, last);
             });
             package.hasSharedStrings = true;
@@ -747,7 +763,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
                 xml.sheet = worksheet.get();
                 WorksheetReader reader(*worksheet, xml, entry.name);
                 XmlParser parser(reader, *part);
-                zip.stream(*part, [&](const char* data, std::size_t size, bool last) {
+                zip.stream(*part, ZipReader::kMaxStreamedEntry, [&](const char* data, std::size_t size, bool last) {
                     parser.feed(data, size, last);
                 });
                 if (xml.rootName.empty() || localName(xml.rootName) != "worksheet") {

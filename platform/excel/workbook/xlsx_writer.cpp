@@ -33,7 +33,7 @@ constexpr const char* kRelationshipBase =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kContentTypeBase = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
 
-constexpr zip_uint32_t kCompressionLevel = 6;
+constexpr zip_uint32_t kCompressionLevel = 1;
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -408,7 +408,8 @@ void Workbook::saveCopyAs(const std::string& path) const {
                 zip_source_free(source);
                 throw fail(zip_strerror(archive));
             }
-            // libzip's default is the slowest level; this is zlib's usual balance.
+            // libzip's default is the slowest level. The fastest one saves a full sheet in
+            // less than half the time for a file about a tenth larger.
             if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                          kCompressionLevel) != 0) {
                 throw fail(zip_strerror(archive));

@@ -80,9 +80,9 @@ std::string ZipReader::read(const std::string& name) {
     return data;
 }
 
-void ZipReader::stream(const std::string& name,
+void ZipReader::stream(const std::string& name, uint64_t limit,
                        const std::function<void(const char*, std::size_t, bool)>& sink) {
-    readEntry(name, kMaxStreamedEntry, sink);
+    readEntry(name, limit, sink);
 }
 
 void ZipReader::readEntry(const std::string& name, uint64_t limit,

@@ -35,7 +35,7 @@ public:
 
     std::string read(const std::string& name);
     // Hands the inflated bytes to `sink` piece by piece; the last call has last = true.
-    void stream(const std::string& name,
+    void stream(const std::string& name, uint64_t limit,
                 const std::function<void(const char*, std::size_t, bool last)>& sink);
 
 private:

@@ -1,6 +1,9 @@
 #include "printing/printer.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "printing/testing.h"
 
@@ -38,6 +41,21 @@ TEST(Printers, TestsChooseTheDefaultOrNone) {
         EXPECT_EQ(printing::defaultPrinterName(), std::nullopt);
     }
     EXPECT_EQ(printing::defaultPrinterName(), "Office Laser");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Printers, WithoutACupsServerThereIsTheBuiltInPrinterAlone) {
+    printing_testing::PrinterEnvironment env;
+    env.allowCups(true);
+    ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    cupsSetServer(nullptr);  // read the setting again
+    EXPECT_EQ(names(), std::vector<std::string>{"PDF"});
+    EXPECT_EQ(printing::defaultPrinterName(), "PDF");
+    ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
 }
 
 }  // namespace

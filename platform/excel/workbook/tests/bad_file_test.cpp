@@ -51,6 +51,7 @@ TEST(BadFileTest, BrokenPackagesAreRefused) {
     const std::string plain = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
     const BadPackage cases[] = {
         {"no content types", withoutPart(oneSheet(plain), "[Content_Types].xml"), "no [Content_Types].xml"},
+        {"malformed content types", withPart(oneSheet(plain), "[Content_Types].xml", "<Types>"), "not well-formed XML"},
         {"no workbook part", withoutPart(oneSheet(plain), "xl/workbook.xml"), "not a workbook (no xl/workbook.xml)"},
         {"no workbook relationships", withoutPart(oneSheet(plain), "xl/_rels/workbook.xml.rels"), "no xl/_rels/workbook.xml.rels"},
         {"no sheet part", withoutPart(oneSheet(plain), "xl/worksheets/sheet1.xml"), "the sheet 'Sheet1' has no part"},

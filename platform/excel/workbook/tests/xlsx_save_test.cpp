@@ -237,5 +237,17 @@ TEST(XlsxSaveTest, CopiesGoThroughATemporaryFileAndTheOriginalStaysUntouched) {
     EXPECT_EQ(folderContents(folder.file("")), (std::vector<std::string>{"book.xlsx", "copy.xlsx", "sub"}));
 }
 
+TEST(XlsxSaveTest, RelativeNamesAreTakenFromTheWorkingDirectory) {
+    testing::ScratchFolder folder;
+    testing::writeZip(folder.file("book.xlsx"), workbookParts({sheetXml("")}));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.file(""));
+    auto workbook = Workbook::open("book.xlsx");
+    workbook->saveCopyAs("./copy.xlsx");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(workbook->path(), folder.file("book.xlsx"));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("copy.xlsx")));
+}
+
 }  // namespace
 }  // namespace excel_model

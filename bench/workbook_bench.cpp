@@ -1,0 +1,185 @@
+// Speed and memory of the workbook model's heavy path: a 65536 x 256 block of numbers filled
+// through the model, saved as a copy, read back and walked; and the same block written by
+// libxlsxwriter as the reference. Run: build/bin/workbook_bench [--model-only] [scratch folder]
+#include "workbook/workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using excel_model::Workbook;
+using excel_model::Worksheet;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kRows = Worksheet::kRows;
+constexpr int32_t kColumns = Worksheet::kColumns;
+constexpr double kCells = double(kRows) * kColumns;
+
+// Numbers with all 17 digits, as measured data has them: the worst case for the file's size.
+double value(int32_t row, int32_t column) {
+    uint64_t x = (uint64_t(row) << 8 | uint64_t(column)) * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 29;
+    return double(x >> 11) * 0x1.0p-53 * 1000.0;
+}
+
+long statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+    }
+    return -1;
+}
+
+// Starts a phase: the kernel's peak resident size is reset to the current one.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Phase {
+    const char* name;
+    Clock::time_point start = Clock::now();
+    long rssBefore = statusKiB("VmRSS:");
+    explicit Phase(const char* n) : name(n) { resetPeak(); start = Clock::now(); }
+    double finish() const {
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const long peak = statusKiB("VmHWM:");
+        const long rss = statusKiB("VmRSS:");
+        std::printf("%-34s %8.2f s   peak %7.1f MiB   resident %7.1f MiB (%+.1f)\n", name, seconds,
+                    peak / 1024.0, rss / 1024.0, (rss - rssBefore) / 1024.0);
+        return seconds;
+    }
+};
+
+double fileMiB(const std::string& path) {
+    return double(std::filesystem::file_size(path)) / (1 << 20);
+}
+
+// Runs in a child process of its own, so that its peak memory is its own; gives the seconds.
+double writeWithLibxlsxwriter(const std::string& path, bool constantMemory, const std::string& folder) {
+    std::fflush(stdout);
+    int channel[2];
+    if (::pipe(channel) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child != 0) {
+        ::close(channel[1]);
+        double seconds = -1;
+        if (::read(channel[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+        ::close(channel[0]);
+        ::waitpid(child, nullptr, 0);
+        return seconds;
+    }
+    ::close(channel[0]);
+    Phase phase(constantMemory ? "libxlsxwriter, constant memory" : "libxlsxwriter");
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    options.tmpdir = const_cast<char*>(folder.c_str());
+    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    for (int32_t row = 1; row <= kRows; ++row) {
+        for (int32_t column = 1; column <= kColumns; ++column) {
+            worksheet_write_number(sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value(row, column), nullptr);
+        }
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR) std::printf("libxlsxwriter failed\n");
+    const double seconds = phase.finish();
+    std::printf("%-34s %8.1f MiB\n", "  file", fileMiB(path));
+    std::fflush(stdout);
+    if (::write(channel[1], &seconds, sizeof seconds) != sizeof seconds) ::_exit(1);
+    ::_exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool modelOnly = false;
+    std::string base = std::filesystem::temp_directory_path().string();
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--model-only") modelOnly = true;
+        else base = argv[i];
+    }
+    std::string folder = base + "/workbook-bench-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string empty = folder + "/empty.xlsx";
+    const std::string copy = folder + "/copy.xlsx";
+    const std::string reference = folder + "/reference.xlsx";
+    std::printf("block of %d x %d numbers (%.0f cells)\n", kRows, kColumns, kCells);
+
+    {
+        lxw_workbook* start = workbook_new(empty.c_str());
+        workbook_add_worksheet(start, nullptr);
+        workbook_close(start);
+    }
+    double saveSeconds = 0;
+    try {
+        auto workbook = Workbook::open(empty);
+        Worksheet& sheet = workbook->worksheetAt(0);
+        {
+            Phase phase("fill through the model");
+            const long before = statusKiB("VmRSS:");
+            for (int32_t column = 1; column <= kColumns; ++column) {
+                for (int32_t row = 1; row <= kRows; ++row) sheet.setNumber(row, column, value(row, column));
+            }
+            phase.finish();
+            std::printf("%-34s %8.1f bytes a cell\n", "  model", (statusKiB("VmRSS:") - before) * 1024.0 / kCells);
+        }
+        {
+            Phase phase("save a copy (model)");
+            workbook->saveCopyAs(copy);
+            saveSeconds = phase.finish();
+            std::printf("%-34s %8.1f MiB\n", "  file", fileMiB(copy));
+        }
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    try {
+        std::unique_ptr<Workbook> reread;
+        {
+            Phase phase("open the copy (model)");
+            reread = Workbook::open(copy);
+            phase.finish();
+        }
+        {
+            Phase phase("walk the block (model)");
+            const Worksheet& sheet = reread->worksheetAt(0);
+            double sum = 0;
+            std::size_t wrong = 0;
+            for (int32_t row = 1; row <= kRows; ++row) {
+                for (int32_t column = 1; column <= kColumns; ++column) {
+                    const auto cell = sheet.cell(row, column);
+                    sum += cell.number;
+                    wrong += cell.number != value(row, column);
+                }
+            }
+            phase.finish();
+            std::printf("%-34s %zu cells differ (sum %.6g)\n", "  check", wrong, sum);
+        }
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    if (modelOnly) {
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
+    const double referenceSeconds = writeWithLibxlsxwriter(reference, false, folder);
+    const double constantSeconds = writeWithLibxlsxwriter(reference, true, folder);
+    std::printf("save: model %.2f s, libxlsxwriter %.2f s (constant memory %.2f s)\n", saveSeconds,
+                referenceSeconds, constantSeconds);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winres.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BmpFile.h"
+#include "TempFolder.h"
+#include "printing/testing.h"
+#include "win32/print/testing.h"
+#include "win32/testing.h"
+
+namespace {
+
+using printing::SpoolStep;
+using win32_testing::CommandLineOverride;
+using win32_testing::FailingCall;
+using win32_testing::MessageBoxRecorder;
+
+struct Box {
+    std::string caption;
+    std::string text;
+    bool operator==(const Box&) const = default;
+};
+
+void PrintTo(const Box& box, std::ostream* os)
+{
+    *os << box.caption << ": " << box.text;
+}
+
+// A window of the test's own: the run's only message pump, the abort
+// procedure's during the job, hands it what was posted to it.
+const DialogResourceEntry kWatcherDialog(4242, {WS_POPUP, 0, 0, 0, 10, 10, "Watcher", 8, "MS Sans Serif"}, NULL, 0);
+std::string g_watchedFile;
+int g_fileSeenDuringJob = -1;
+
+INT_PTR CALLBACK WatcherProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_USER) {
+        g_fileSeenDuringJob = std::filesystem::exists(g_watchedFile) ? 1 : 0;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+const char kError[] = "Pictopress Error";
+const char kPictureError[] = "Pictopress Error (Picture class)";
+
+// One run of the program with the given command line, with its boxes and
+// result; an "Office Laser" printer is the default.
+class WinMainTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        laser_ = printers_.addRecordingPrinter("Office Laser");
+        printers_.setDefaultPrinter("Office Laser");
+        picture_ = folder_.file("wide.bmp", BmpBytes(80, 60));
+    }
+
+    int Run(const std::string& arguments)
+    {
+        CommandLineOverride commandLine("Pictopress.exe " + arguments);
+        MessageBoxRecorder recorder;
+        int windowsBefore = win32_testing::OpenWindows();
+        int result = WinMain(GetModuleHandleA(NULL), NULL, NULL, SW_SHOWDEFAULT);
+        // Every run ends without a window left.
+        EXPECT_EQ(win32_testing::OpenWindows(), windowsBefore);
+        boxes_.clear();
+        for (const auto& box : recorder.boxes()) {
+            EXPECT_EQ(box.owner, nullptr);
+            EXPECT_EQ(box.style, (UINT)(MB_OK | MB_ICONERROR));
+            boxes_.push_back({box.caption, box.text});
+        }
+        return result;
+    }
+
+    bool PictureExists() const { return std::filesystem::exists(picture_); }
+
+    TempFolder folder_;
+    printing_testing::PrinterEnvironment printers_;
+    std::shared_ptr<printing_testing::RecordingPrinter> laser_;
+    std::string picture_;
+    std::vector<Box> boxes_;
+};
+
+TEST_F(WinMainTest, PrintsOnTheDefaultPrinterAndDeletesTheFile)
+{
+    EXPECT_EQ(Run(picture_ + " -d"), 0);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(PictureExists());
+
+    ASSERT_EQ(laser_->jobs().size(), 1u);
+    const printing::Document& job = laser_->jobs()[0];
+    EXPECT_EQ(job.name, "MATLAB Application Document");
+    ASSERT_EQ(job.pages.size(), 1u);
+    // A wide picture turns the letter page: 6300 x 4800 printable.
+    const printing::PageSetup& page = job.pages[0].setup;
+    EXPECT_EQ(page.printableWidth, 6300);
+    EXPECT_EQ(page.printableHeight, 4800);
+    ASSERT_EQ(job.pages[0].drawings.size(), 1u);
+    const printing::Drawing& drawing = job.pages[0].drawings[0];
+    // 6300 / 80 = 78.75 exactly: 6300 x 4725, centred down the page.
+    EXPECT_EQ(drawing.x, 0);
+    EXPECT_EQ(drawing.y, 38);
+    EXPECT_EQ(drawing.width, 6300);
+    EXPECT_EQ(drawing.height, 4725);
+}
+
+TEST_F(WinMainTest, DeletesTheFileOnlyAfterTheJob)
+{
+    HWND watcher = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(4242), NULL, WatcherProc, 0);
+    ASSERT_NE(watcher, nullptr);
+    g_watchedFile = picture_;
+    g_fileSeenDuringJob = -1;
+    ASSERT_TRUE(PostMessageA(watcher, WM_USER, 0, 0));
+
+    EXPECT_EQ(Run(picture_ + " -d"), 0);
+    EXPECT_EQ(g_fileSeenDuringJob, 1);
+    EXPECT_FALSE(PictureExists());
+    EXPECT_EQ(laser_->jobs().size(), 1u);
+    DestroyWindow(watcher);
+}
+
+TEST_F(WinMainTest, KeepsTheFileWithoutDeleteAndPrintsTallPicturesPortrait)
+{
+    std::string tall = folder_.file("tall.bmp", BmpBytes(60, 80));
+    std::string square = folder_.file("square.bmp", BmpBytes(50, 50));
+    for (const std::string& file : {tall, square}) {
+        EXPECT_EQ(Run("\"" + file + "\" \"Office Laser\""), 0);
+        EXPECT_TRUE(boxes_.empty());
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    ASSERT_EQ(laser_->jobs().size(), 2u);
+    for (const printing::Document& job : laser_->jobs()) {
+        ASSERT_EQ(job.pages.size(), 1u);
+        EXPECT_EQ(job.pages[0].setup.printableWidth, 4800);
+        EXPECT_EQ(job.pages[0].setup.printableHeight, 6300);
+    }
+}
+
+struct StopCase {
+    const char* name;
+    std::string arguments;
+    std::vector<Box> boxes;
+};
+
+TEST_F(WinMainTest, RunsThatStopBeforeTheJobExitWithMinusOneAndKeepTheFile)
+{
+    std::string text = folder_.file("notes.bmp", "not a picture at all\n");
+    std::string missing = folder_.path() + "/missing.bmp";
+    const StopCase cases[] = {
+        {"MissingFile", missing + " -d",
+         {{kError, "Could not access file: '" + missing + "': No such file or directory"}}},
+        {"PictureNotLoaded", text + " -d",
+         {{kPictureError, "Failed to load picture from stream. File: '" + text + "'."},
+          {kError, "Failed to load image from file: '" + text + "'."}}},
+        {"UnknownPrinter", picture_ + " \"Back Office\" -d", {{kError, "Failed to open printer: 'Back Office'."}}},
+        {"UpperCaseIIsAPrinterName", picture_ + " -I -d", {{kError, "Failed to open printer: '-I'."}}},
+        // Without a terminal the print dialog is cancelled: no box.
+        {"PrintDialogCancelled", picture_ + " -i -d", {}},
+    };
+    for (const StopCase& c : cases) {
+        EXPECT_EQ(Run(c.arguments), -1) << c.name;
+        EXPECT_EQ(boxes_, c.boxes) << c.name;
+    }
+    EXPECT_TRUE(PictureExists());
+    EXPECT_TRUE(std::filesystem::exists(text));
+    EXPECT_TRUE(laser_->jobs().empty());
+}
+
+TEST_F(WinMainTest, PrintDialogChoiceIsPrintedAndTheFileDeleted)
+{
+    // The user takes the preset printer, the default one, with Enter.
+    win32_print_testing::PrintDialogTerminal terminal(std::string("\n"));
+    EXPECT_EQ(Run(picture_ + " -i -d"), 0);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(PictureExists());
+    ASSERT_EQ(laser_->jobs().size(), 1u);
+    ASSERT_EQ(laser_->jobs()[0].pages.size(), 1u);
+    EXPECT_EQ(laser_->jobs()[0].pages[0].setup.printableWidth, 6300);  // landscape
+}
+
+TEST_F(WinMainTest, DefaultPrinterThatFailsIsNamedWhole)
+{
+    FailingCall failing("OpenPrinterA", ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Run(picture_), -1);
+    EXPECT_EQ(boxes_, (std::vector<Box>{{kError, "Failed to open printer: 'Office Laser'."}}));
+}
+
+TEST_F(WinMainTest, EmptyCommandLineExitsWithMinusOne)
+{
+    CommandLineOverride commandLine("");
+    MessageBoxRecorder recorder;
+    EXPECT_EQ(WinMain(GetModuleHandleA(NULL), NULL, NULL, SW_SHOWDEFAULT), -1);
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].text, "Failed to retrieve application command line.");
+}
+
+TEST_F(WinMainTest, NoDefaultPrinterExitsWithMinusOne)
+{
+    printers_.setDefaultPrinter(std::nullopt);
+    EXPECT_EQ(Run(picture_ + " -d"), -1);
+    EXPECT_EQ(boxes_, (std::vector<Box>{{kError, "Attempt to use default printer, but there is no default printer!"}}));
+    EXPECT_TRUE(PictureExists());
+}
+
+TEST_F(WinMainTest, CancelDialogThatCannotBeMadeStopsBeforeTheJob)
+{
+    FailingCall failing("CreateDialogParamA", ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(Run(picture_ + " -d"), -1);
+    EXPECT_EQ(boxes_, (std::vector<Box>{{kError, "Unable to create Cancel dialog."}}));
+    EXPECT_TRUE(PictureExists());
+    EXPECT_TRUE(laser_->jobs().empty());
+}
+
+TEST_F(WinMainTest, PrinterThatCannotStretchBitmapsIsRefused)
+{
+    laser_->setStretchesBitmaps(false);
+    EXPECT_EQ(Run(picture_ + " -d"), -1);
+    EXPECT_EQ(boxes_, (std::vector<Box>{{kError, "Printer does not support StretchDIBits."}}));
+    EXPECT_TRUE(PictureExists());
+    EXPECT_TRUE(laser_->jobs().empty());
+}
+
+TEST_F(WinMainTest, FailedJobStillEndsWithZeroAndDeletesTheFile)
+{
+    struct Case {
+        SpoolStep step;
+        std::string box;
+    };
+    const Case cases[] = {
+        {SpoolStep::StartDoc, "StartDoc failed with error 112: "},
+        {SpoolStep::StartPage, "StartPage failed with error 112: "},
+        {SpoolStep::EndPage, "Failed to end current page properly."},
+        {SpoolStep::EndDoc, "Failed to end current job properly."},
+    };
+    for (const Case& c : cases) {
+        std::string file = folder_.file("job.bmp", BmpBytes(20, 10));
+        laser_->failAt(c.step, ERROR_DISK_FULL);
+        EXPECT_EQ(Run(file + " -d"), 0) << c.box;
+        ASSERT_EQ(boxes_.size(), 1u) << c.box;
+        EXPECT_EQ(boxes_[0].caption, kError);
+        EXPECT_EQ(boxes_[0].text.rfind(c.box, 0), 0u) << boxes_[0].text;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.box;
+        laser_->failAt(c.step, 0);
+    }
+    EXPECT_TRUE(laser_->jobs().empty());
+}
+
+TEST_F(WinMainTest, ReadOnlyFileStaysWithoutAReport)
+{
+    std::filesystem::permissions(picture_, std::filesystem::perms::owner_read);
+    EXPECT_EQ(Run(picture_ + " -d"), 0);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(PictureExists());
+    EXPECT_EQ(laser_->jobs().size(), 1u);
+}
+
+TEST_F(WinMainTest, WrongShapeOfCommandLineShowsUsageAndExitsWithMinusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CommandLineOverride commandLine("Pictopress.exe " + picture_ + " -d Office");
+            WinMain(GetModuleHandleA(NULL), NULL, NULL, SW_SHOWDEFAULT);
+        },
+        testing::ExitedWithCode(255), "Pictopress Usage: Usage: Pictopress.exe file.bmp");
+    EXPECT_TRUE(PictureExists());
+}
+
+}  // namespace
