@@ -143,8 +143,9 @@ std::vector<std::uint32_t> paperPixels(GdkPixbuf* pixbuf) {
     return out;
 }
 
-// Which rows of the image the decoder has filled in: a file that ends early leaves some
-// rows unfilled, and such a picture is not taken.
+// Which rows of the image the decoder has filled in. The bitmap and icon decoders take a
+// file that ends early without complaint, leaving rows unfilled; such a picture is not
+// taken. (The JPEG and GIF decoders report a short file themselves.)
 struct RowsFilled {
     std::vector<bool> rows;
     static void prepared(GdkPixbufLoader* loader, gpointer self) {
@@ -192,7 +193,8 @@ IPicture* decode(LPSTREAM stream, ULONG limit) {
         }
         if (got == 0) break;
     }
-    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok && filled.all();
+    const bool rowsChecked = std::strcmp(format, "bmp") == 0 || std::strcmp(format, "ico") == 0;
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok && (!rowsChecked || filled.all());
     IPicture* picture = nullptr;
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (pixbuf && gdk_pixbuf_get_width(pixbuf) > 0 && gdk_pixbuf_get_height(pixbuf) > 0 &&

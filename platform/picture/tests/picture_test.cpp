@@ -40,15 +40,16 @@ std::string saved(const char* format, int width, int height) {
 }
 
 // A GIF of two colours written by hand: every pixel is its own code, with a clear code
-// before each pair so that codes stay three bits wide.
-std::string handMadeGif(int width, int height) {
+// before each pair so that codes stay three bits wide. Its one image may cover only part of
+// the picture (the screen, in the format's words).
+std::string handMadeGif(int width, int height, int screenWidth = 0, int screenHeight = 0) {
     std::string g = "GIF89a";
     auto word = [&g](int v) {
         g += static_cast<char>(v & 0xFF);
         g += static_cast<char>(v >> 8);
     };
-    word(width);
-    word(height);
+    word(screenWidth ? screenWidth : width);
+    word(screenHeight ? screenHeight : height);
     g += '\x80';  // a global colour table of two entries
     g += '\0';
     g += '\0';
@@ -116,6 +117,7 @@ TEST(OleLoadPicture, DecodedPicturesMeasureTheirPixelsAt96PerInchInHimetric) {
         {"bmp", saved("bmp", 800, 600), 21167, 15875, PICTYPE_BITMAP},
         {"jpeg", saved("jpeg", 600, 800), 15875, 21167, PICTYPE_BITMAP},
         {"gif", handMadeGif(5, 3), 132, 79, PICTYPE_BITMAP},
+        {"gif with a smaller image", handMadeGif(5, 3, 96, 48), 2540, 1270, PICTYPE_BITMAP},
         {"ico", saved("ico", 48, 48), 1270, 1270, PICTYPE_ICON},
     };
     const auto before = win32_testing::OpenKernelObjects();

@@ -1,0 +1,220 @@
+#include "range_value.h"
+
+#include <cmath>
+#include <new>
+#include <optional>
+
+#include "failures.h"
+#include "ole/text.h"
+#include "typed_input.h"
+
+namespace excel_server {
+
+namespace {
+
+using excel_model::CellValue;
+using excel_model::ErrorValue;
+
+constexpr SCODE kErrorBase = static_cast<SCODE>(0x800A0000u);
+
+struct ErrorCode {
+    ErrorValue error;
+    int code;
+};
+constexpr ErrorCode kErrorCodes[] = {
+    {ErrorValue::Null, 2000}, {ErrorValue::Div0, 2007}, {ErrorValue::Value, 2015}, {ErrorValue::Ref, 2023},
+    {ErrorValue::Name, 2029}, {ErrorValue::Num, 2036},  {ErrorValue::NA, 2042},
+};
+
+// Takes the code as the application gives it (0x800A07FA) and as a bare
+// number (2042), the form some clients build.
+std::optional<ErrorValue> errorFromCode(SCODE scode) {
+    auto bits = static_cast<std::uint32_t>(scode);
+    if ((bits & 0xFFFF0000u) == static_cast<std::uint32_t>(kErrorBase)) bits &= 0xFFFFu;
+    for (const ErrorCode& entry : kErrorCodes)
+        if (static_cast<std::uint32_t>(entry.code) == bits) return entry.error;
+    return std::nullopt;
+}
+
+bool isNumeric(VARTYPE type) {
+    return type == VT_R8 || type == VT_R4 || type == VT_I2 || type == VT_I4 || type == VT_UI1;
+}
+
+// Whether a scalar VARIANT can go into a cell.
+bool storable(const VARIANT& value) {
+    VARTYPE type = value.vt;
+    if (type == VT_ERROR) return errorFromCode(value.scode).has_value();
+    return type == VT_EMPTY || type == VT_NULL || type == VT_BOOL || type == VT_BSTR || isNumeric(type);
+}
+
+double numberOf(const VARIANT& value) {
+    switch (value.vt) {
+    case VT_R8: return value.dblVal;
+    case VT_R4: return value.fltVal;
+    case VT_I2: return value.iVal;
+    case VT_I4: return value.lVal;
+    default: return value.bVal;
+    }
+}
+
+// A cell cannot hold NaN or an infinity; it shows #NUM! instead.
+void storeNumber(excel_model::Worksheet& sheet, int row, int column, double number) {
+    if (std::isfinite(number))
+        sheet.setNumber(row, column, number);
+    else
+        sheet.setCell(row, column, CellValue::fromError(ErrorValue::Num));
+}
+
+void storeText(excel_model::Worksheet& sheet, int row, int column, BSTR text) {
+    UINT length = text ? SysStringLen(text) : 0;
+    if (length == 0) {
+        sheet.setCell(row, column, CellValue::empty());
+        return;
+    }
+    std::u16string_view view(text, length);
+    // As typed input: a text that reads as a number becomes that number,
+    // except in a cell formatted as text.
+    if (auto number = numberFromTypedText(view); number && sheet.numberFormat(row, column) != "@") {
+        sheet.setNumber(row, column, *number);
+        return;
+    }
+    sheet.setCell(row, column, CellValue::fromText(ole::narrow(view)));
+}
+
+// `value` has passed storable().
+void store(excel_model::Worksheet& sheet, int row, int column, const VARIANT& value) {
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL: sheet.setCell(row, column, CellValue::empty()); break;
+    case VT_BOOL: sheet.setCell(row, column, CellValue::fromBoolean(value.boolVal != VARIANT_FALSE)); break;
+    case VT_ERROR: sheet.setCell(row, column, CellValue::fromError(*errorFromCode(value.scode))); break;
+    case VT_BSTR: storeText(sheet, row, column, value.bstrVal); break;
+    default: storeNumber(sheet, row, column, numberOf(value)); break;
+    }
+}
+
+// Holds a SAFEARRAY's data open for reading.
+class DataAccess {
+public:
+    explicit DataAccess(SAFEARRAY* array) : array_(array) {
+        if (SafeArrayAccessData(array_, &data_) < 0) throw CallFailure{DISP_E_TYPEMISMATCH, 0};
+    }
+    ~DataAccess() { SafeArrayUnaccessData(array_); }
+    DataAccess(const DataAccess&) = delete;
+    DataAccess& operator=(const DataAccess&) = delete;
+    void* data() const { return data_; }
+
+private:
+    SAFEARRAY* array_;
+    void* data_ = nullptr;
+};
+
+void putArray(excel_model::Worksheet& sheet, const Block& block, const VARIANT& value) {
+    VARTYPE elementType = value.vt & VT_TYPEMASK;
+    SAFEARRAY* array = value.parray;
+    if ((value.vt & VT_BYREF) || !array || (elementType != VT_R8 && elementType != VT_VARIANT))
+        throw CallFailure{DISP_E_TYPEMISMATCH, 0};
+    UINT dimensions = SafeArrayGetDim(array);
+    if (dimensions != 1 && dimensions != 2) throw CallFailure{DISP_E_TYPEMISMATCH, 0};
+    auto count = [&](UINT dimension) {
+        LONG lower = 0, upper = -1;
+        SafeArrayGetLBound(array, dimension, &lower);
+        SafeArrayGetUBound(array, dimension, &upper);
+        return static_cast<long long>(upper) - lower + 1;
+    };
+    // A one-dimensional array is a row.
+    long long rows = dimensions == 2 ? count(1) : 1;
+    long long columns = dimensions == 2 ? count(2) : count(1);
+    long long coveredRows = std::min<long long>(rows, block.rows());
+    long long coveredColumns = std::min<long long>(columns, block.columns());
+
+    DataAccess access(array);
+    // Elements lie with the first dimension varying fastest.
+    auto at = [&](long long i, long long j) { return i + j * rows; };
+    if (elementType == VT_VARIANT) {
+        const auto* elements = static_cast<const VARIANT*>(access.data());
+        for (long long j = 0; j < coveredColumns; ++j)
+            for (long long i = 0; i < coveredRows; ++i)
+                if (!storable(elements[at(i, j)])) throw CallFailure{DISP_E_TYPEMISMATCH, 0};
+    }
+    for (int column = block.firstColumn; column <= block.lastColumn; ++column) {
+        long long j = column - block.firstColumn;
+        for (int row = block.firstRow; row <= block.lastRow; ++row) {
+            long long i = row - block.firstRow;
+            if (i >= coveredRows || j >= coveredColumns)
+                sheet.setCell(row, column, CellValue::fromError(ErrorValue::NA));
+            else if (elementType == VT_R8)
+                storeNumber(sheet, row, column, static_cast<const double*>(access.data())[at(i, j)]);
+            else
+                store(sheet, row, column, static_cast<const VARIANT*>(access.data())[at(i, j)]);
+        }
+    }
+}
+
+// Fills `out`, which is empty; throws std::bad_alloc when a text cannot be made.
+void load(const CellValue& cell, VARIANT& out) {
+    switch (cell.kind) {
+    case excel_model::CellKind::Empty: break;
+    case excel_model::CellKind::Number:
+        out.vt = VT_R8;
+        out.dblVal = cell.number;
+        break;
+    case excel_model::CellKind::Text:
+        out.bstrVal = ole::allocBstrFromNarrow(cell.text.c_str());
+        if (!out.bstrVal) throw std::bad_alloc();
+        out.vt = VT_BSTR;
+        break;
+    case excel_model::CellKind::Boolean:
+        out.vt = VT_BOOL;
+        out.boolVal = cell.boolean ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    case excel_model::CellKind::Error:
+        out.vt = VT_ERROR;
+        out.scode = errorCode(cell.error);
+        break;
+    }
+}
+
+}  // namespace
+
+SCODE errorCode(ErrorValue error) {
+    for (const ErrorCode& entry : kErrorCodes)
+        if (entry.error == error) return static_cast<SCODE>(static_cast<std::uint32_t>(kErrorBase) | entry.code);
+    return static_cast<SCODE>(static_cast<std::uint32_t>(kErrorBase) | 2042);
+}
+
+void putRangeValue(excel_model::Worksheet& sheet, const Block& block, const VARIANT& value) {
+    if (value.vt & VT_ARRAY) {
+        putArray(sheet, block, value);
+        return;
+    }
+    if (!storable(value)) throw CallFailure{DISP_E_TYPEMISMATCH, 0};
+    for (int column = block.firstColumn; column <= block.lastColumn; ++column)
+        for (int row = block.firstRow; row <= block.lastRow; ++row) store(sheet, row, column, value);
+}
+
+void getRangeValue(const excel_model::Worksheet& sheet, const Block& block, VARIANT& result) {
+    VariantInit(&result);
+    if (block.rows() == 1 && block.columns() == 1) {
+        load(sheet.cell(block.firstRow, block.firstColumn), result);
+        return;
+    }
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(block.rows()), 1}, {static_cast<ULONG>(block.columns()), 1}};
+    SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
+    if (!array) throw std::bad_alloc();
+    try {
+        DataAccess access(array);
+        auto* elements = static_cast<VARIANT*>(access.data());
+        std::size_t index = 0;  // the first dimension (rows) varies fastest
+        for (int column = block.firstColumn; column <= block.lastColumn; ++column)
+            for (int row = block.firstRow; row <= block.lastRow; ++row)
+                load(sheet.cell(row, column), elements[index++]);
+    } catch (...) {
+        SafeArrayDestroy(array);
+        throw;
+    }
+    result.vt = VT_ARRAY | VT_VARIANT;
+    result.parray = array;
+}
+
+}  // namespace excel_server

@@ -1,0 +1,382 @@
+// Ranges: addresses, values in and out, clearing, resizing, columns,
+// number formats and widths.
+#include <cmath>
+#include <limits>
+
+#include "cell_address.h"
+#include "excel_fixture.h"
+
+namespace excel_tests {
+namespace {
+
+using excel_model::CellKind;
+using excel_model::CellValue;
+using excel_model::ErrorValue;
+using excel_testing::kExcelErrorCode;
+
+class Ranges : public ExcelTest {
+protected:
+    void SetUp() override {
+        ExcelTest::SetUp();
+        workbook_ = open(fixturePath());
+        header_ = sheet(workbook_.get(), 1);
+        ASSERT_TRUE(header_);
+    }
+    void TearDown() override {
+        header_.reset();
+        workbook_.reset();
+        ExcelTest::TearDown();
+    }
+    Ref cells(const std::string& first, const std::string& last) { return range(header_.get(), first, last); }
+    Ref cells(const std::string& one) { return range(header_.get(), one, one); }
+    HRESULT put(const std::string& first, const std::string& last, const Var& value) {
+        Ref target = cells(first, last);
+        return call(target.get(), dispid::Value, kPut, {value}).status;
+    }
+    Outcome get(const std::string& first, const std::string& last) {
+        Ref target = cells(first, last);
+        return call(target.get(), dispid::Value, kGet);
+    }
+    excel_model::Worksheet& sheet1() { return modelSheet(0); }
+
+    Ref workbook_;
+    Ref header_;
+};
+
+TEST_F(Ranges, AnyTwoCornersGiveTheSameBlock) {
+    for (auto [first, last] : {std::pair{"B2", "C4"}, {"C4", "B2"}, {"B4", "C2"}, {"c2", "$B$4"}}) {
+        Outcome value = get(first, last);
+        ASSERT_EQ(value.status, S_OK);
+        const VARIANT& v = value.result.get();
+        ASSERT_EQ(v.vt, VT_ARRAY | VT_VARIANT);
+        LONG upper1 = 0, upper2 = 0;
+        SafeArrayGetUBound(v.parray, 1, &upper1);
+        SafeArrayGetUBound(v.parray, 2, &upper2);
+        EXPECT_EQ(upper1, 3) << first << ":" << last;
+        EXPECT_EQ(upper2, 2) << first << ":" << last;
+    }
+    // Cell2 left out: the range is Cell1 alone.
+    Ref one(object(header_.get(), dispid::Range, {text("B1"), omitted()}));
+    EXPECT_EQ(call(one.get(), dispid::Value, kGet).result.get().dblVal, 12.5);
+}
+
+TEST_F(Ranges, AnAddressThatIsMalformedOrBeyondTheGridRaisesAnException) {
+    struct Case {
+        const char* first;
+        const char* last;
+        const char* bad;
+    } cases[] = {{"A0", "B2", "A0"},         {"A1", "IW1", "IW1"},   {"A65537", "A1", "A65537"},
+                 {"", "A1", ""},             {"A1", "A1:B2", "A1:B2"}, {"R1C1", "A1", "R1C1"},
+                 {"A1", "Sheet1!A1", "Sheet1!A1"}};
+    for (auto [first, last, bad] : cases) {
+        Outcome outcome = call(header_.get(), dispid::Range, kGet, {text(first), text(last)});
+        EXPECT_EQ(outcome.status, DISP_E_EXCEPTION) << first << " " << last;
+        EXPECT_EQ(outcome.scode, kExcelErrorCode);
+        EXPECT_NE(outcome.description.find("'" + std::string(bad) + "'"), std::string::npos) << outcome.description;
+        EXPECT_EQ(outcome.result.get().vt, VT_EMPTY);
+    }
+    EXPECT_TRUE(cells("A1", "IV65536"));
+}
+
+TEST_F(Ranges, OneCellGivesItsValueItself) {
+    struct Case {
+        const char* cell;
+        VARTYPE type;
+    } cases[] = {{"A1", VT_BSTR}, {"B1", VT_R8}, {"C1", VT_BOOL}, {"D1", VT_ERROR}, {"E1", VT_EMPTY}};
+    for (const Case& c : cases) {
+        Outcome value = get(c.cell, c.cell);
+        ASSERT_EQ(value.status, S_OK);
+        EXPECT_EQ(value.result.get().vt, c.type) << c.cell;
+    }
+    EXPECT_EQ(textOf(get("A1", "A1").result.get()), "Caption");
+    EXPECT_EQ(get("B1", "B1").result.get().dblVal, 12.5);
+    EXPECT_EQ(get("C1", "C1").result.get().boolVal, VARIANT_TRUE);
+    EXPECT_EQ(get("D1", "D1").result.get().scode, static_cast<SCODE>(0x800A07FAu));  // #N/A, 2042
+}
+
+TEST_F(Ranges, ABlockGivesATwoDimensionalArrayFromOneRowsFirst) {
+    Outcome value = get("A1", "D2");
+    ASSERT_EQ(value.status, S_OK);
+    const VARIANT& v = value.result.get();
+    ASSERT_EQ(v.vt, VT_ARRAY | VT_VARIANT);
+    ASSERT_EQ(SafeArrayGetDim(v.parray), 2u);
+    LONG lower1 = 0, lower2 = 0, upper1 = 0, upper2 = 0;
+    SafeArrayGetLBound(v.parray, 1, &lower1);
+    SafeArrayGetLBound(v.parray, 2, &lower2);
+    SafeArrayGetUBound(v.parray, 1, &upper1);
+    SafeArrayGetUBound(v.parray, 2, &upper2);
+    EXPECT_EQ(lower1, 1);
+    EXPECT_EQ(lower2, 1);
+    EXPECT_EQ(upper1, 2);  // rows
+    EXPECT_EQ(upper2, 4);  // columns
+    auto element = [&](LONG row, LONG column) {
+        Var out;
+        LONG indexes[2] = {row, column};
+        SafeArrayGetElement(v.parray, indexes, &out);
+        return out;
+    };
+    EXPECT_EQ(textOf(element(1, 1).get()), "Caption");
+    EXPECT_EQ(element(1, 2).get().dblVal, 12.5);
+    EXPECT_EQ(textOf(element(2, 1).get()), "hello");
+    EXPECT_EQ(element(2, 2).get().dblVal, 3.14159);
+    EXPECT_EQ(element(1, 4).get().vt, VT_ERROR);
+    EXPECT_EQ(element(2, 4).get().vt, VT_EMPTY);
+}
+
+TEST_F(Ranges, OneValueFillsEveryCell) {
+    ASSERT_EQ(put("B3", "C5", number(7)), S_OK);
+    for (int row = 3; row <= 5; ++row)
+        for (int column = 2; column <= 3; ++column) EXPECT_EQ(sheet1().cell(row, column), CellValue::fromNumber(7));
+    EXPECT_EQ(sheet1().cell(6, 2).kind, CellKind::Empty);
+}
+
+TEST_F(Ranges, ScalarValuesBecomeCells) {
+    struct Case {
+        const char* what;
+        Var value;
+        CellValue cell;
+    } cases[] = {
+        {"double", number(-2.5), CellValue::fromNumber(-2.5)},
+        {"short", i2(12), CellValue::fromNumber(12)},
+        {"long", i4(-70000), CellValue::fromNumber(-70000)},
+        {"true", boolean(true), CellValue::fromBoolean(true)},
+        {"false", boolean(false), CellValue::fromBoolean(false)},
+        {"error as the application sends it", error(static_cast<SCODE>(0x800A07E7u)),
+         CellValue::fromError(ErrorValue::Ref)},
+        {"error as a bare code", error(2007), CellValue::fromError(ErrorValue::Div0)},
+        {"empty", Var(), CellValue::empty()},
+        {"NaN", number(std::nan("")), CellValue::fromError(ErrorValue::Num)},
+        {"infinity", number(std::numeric_limits<double>::infinity()), CellValue::fromError(ErrorValue::Num)},
+        {"minus infinity", number(-std::numeric_limits<double>::infinity()), CellValue::fromError(ErrorValue::Num)},
+    };
+    for (Case& c : cases) {
+        sheet1().setCell(10, 1, CellValue::fromText("before"));
+        ASSERT_EQ(put("A10", "A10", c.value), S_OK) << c.what;
+        EXPECT_EQ(sheet1().cell(10, 1), c.cell) << c.what;
+    }
+    EXPECT_EQ(put("A10", "A10", error(E_FAIL)), DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(Ranges, TextsThatReadAsNumbersAreStoredAsNumbers) {
+    struct Case {
+        const char* text;
+        CellValue cell;
+    } cases[] = {
+        {"3", CellValue::fromNumber(3)},           {" -1.5e2 ", CellValue::fromNumber(-150)},
+        {"4.", CellValue::fromNumber(4)},          {"1.e+003", CellValue::fromNumber(1000)},
+        {"+.5", CellValue::fromNumber(0.5)},       {"", CellValue::empty()},
+        {"abc", CellValue::fromText("abc")},       {"5%", CellValue::fromText("5%")},
+        {"1,000", CellValue::fromText("1,000")},   {"=1+1", CellValue::fromText("=1+1")},
+        {"TRUE", CellValue::fromText("TRUE")},     {"2024-01-01", CellValue::fromText("2024-01-01")},
+        {"#N/A", CellValue::fromText("#N/A")},     {"  ", CellValue::fromText("  ")},
+        {"Grüße", CellValue::fromText("Grüße")},
+    };
+    for (const Case& c : cases) {
+        sheet1().setCell(11, 1, CellValue::fromText("before"));
+        ASSERT_EQ(put("A11", "A11", text(c.text)), S_OK) << c.text;
+        EXPECT_EQ(sheet1().cell(11, 1), c.cell) << "'" << c.text << "'";
+    }
+}
+
+TEST_F(Ranges, ACellFormattedAsTextKeepsANumericText) {
+    ASSERT_EQ(sheet1().numberFormat(2, 3), "@");
+    ASSERT_EQ(put("C2", "C2", text("42")), S_OK);
+    EXPECT_EQ(sheet1().cell(2, 3), CellValue::fromText("42"));
+    // A number format other than text still reads the text as typed input.
+    ASSERT_EQ(put("B2", "B2", text("42")), S_OK);
+    EXPECT_EQ(sheet1().cell(2, 2), CellValue::fromNumber(42));
+}
+
+TEST_F(Ranges, AnArrayFillsFromTheTopLeftAndMissingCellsGetNA) {
+    // 2 x 2 values on a 3 x 3 block; bounds as the caller chose them.
+    for (auto [rowLower, columnLower] : {std::pair{0, 0}, {1, 1}, {5, -3}}) {
+        Var values = variantArray(2, 2, {number(1), text("two"), Var(), boolean(true)}, rowLower, columnLower);
+        ASSERT_EQ(put("A20", "C22", values), S_OK);
+        EXPECT_EQ(sheet1().cell(20, 1), CellValue::fromNumber(1));
+        EXPECT_EQ(sheet1().cell(20, 2), CellValue::fromText("two"));
+        EXPECT_EQ(sheet1().cell(21, 1), CellValue::empty());
+        EXPECT_EQ(sheet1().cell(21, 2), CellValue::fromBoolean(true));
+        for (auto [row, column] : {std::pair{20, 3}, {21, 3}, {22, 1}, {22, 2}, {22, 3}})
+            EXPECT_EQ(sheet1().cell(row, column), CellValue::fromError(ErrorValue::NA)) << row << "," << column;
+    }
+}
+
+TEST_F(Ranges, ElementsBeyondTheRangeAreDropped) {
+    Var values = doubleArray(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    ASSERT_EQ(put("B30", "C31", values), S_OK);
+    EXPECT_EQ(sheet1().cell(30, 2), CellValue::fromNumber(1));
+    EXPECT_EQ(sheet1().cell(30, 3), CellValue::fromNumber(2));
+    EXPECT_EQ(sheet1().cell(31, 2), CellValue::fromNumber(4));
+    EXPECT_EQ(sheet1().cell(31, 3), CellValue::fromNumber(5));
+    EXPECT_EQ(sheet1().cell(30, 4).kind, CellKind::Empty);
+    EXPECT_EQ(sheet1().cell(32, 2).kind, CellKind::Empty);
+}
+
+TEST_F(Ranges, ADoubleArrayStoresNonFiniteNumbersAsNUM) {
+    double nan = std::nan("");
+    Var values = doubleArray(1, 3, {nan, std::numeric_limits<double>::infinity(), 0.25}, 3, 7);
+    ASSERT_EQ(put("A40", "C40", values), S_OK);
+    EXPECT_EQ(sheet1().cell(40, 1), CellValue::fromError(ErrorValue::Num));
+    EXPECT_EQ(sheet1().cell(40, 2), CellValue::fromError(ErrorValue::Num));
+    EXPECT_EQ(sheet1().cell(40, 3), CellValue::fromNumber(0.25));
+}
+
+TEST_F(Ranges, AOneDimensionalArrayIsARow) {
+    SAFEARRAYBOUND bound{3, 0};
+    SAFEARRAY* array = SafeArrayCreate(VT_R8, 1, &bound);
+    for (LONG i = 0; i < 3; ++i) {
+        double value = 10.0 * (i + 1);
+        SafeArrayPutElement(array, &i, &value);
+    }
+    Var row;
+    row.get().vt = VT_ARRAY | VT_R8;
+    row.get().parray = array;
+    ASSERT_EQ(put("A41", "C41", row), S_OK);
+    EXPECT_EQ(sheet1().cell(41, 3), CellValue::fromNumber(30));
+}
+
+TEST_F(Ranges, AnArrayWithAnElementNoCellHoldsChangesNothing) {
+    Var object;
+    object.get().vt = VT_DISPATCH;
+    object.get().pdispVal = header_.get();
+    header_->AddRef();
+    Var values = variantArray(1, 2, {number(1), object});
+    Ref target = cells("A42", "B42");
+    Outcome outcome = call(target.get(), dispid::Value, kPut, {values});
+    EXPECT_EQ(outcome.status, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(sheet1().cell(42, 1).kind, CellKind::Empty);
+
+    SAFEARRAYBOUND bounds[3] = {{1, 0}, {1, 0}, {1, 0}};
+    Var cube;
+    cube.get().vt = VT_ARRAY | VT_VARIANT;
+    cube.get().parray = SafeArrayCreate(VT_VARIANT, 3, bounds);
+    EXPECT_EQ(call(target.get(), dispid::Value, kPut, {cube}).status, DISP_E_TYPEMISMATCH);
+    SAFEARRAYBOUND pair[2] = {{1, 0}, {2, 0}};
+    Var texts;
+    texts.get().vt = VT_ARRAY | VT_BSTR;
+    texts.get().parray = SafeArrayCreate(VT_BSTR, 2, pair);
+    EXPECT_EQ(call(target.get(), dispid::Value, kPut, {texts}).status, DISP_E_TYPEMISMATCH);
+    EXPECT_TRUE(state().workbooks[0]->saved);
+}
+
+TEST_F(Ranges, ClearContentsClearsValuesAndKeepsFormats) {
+    Ref target = cells("A1", "B2");
+    ASSERT_EQ(call(target.get(), dispid::ClearContents, kMethod).status, S_OK);
+    for (auto [row, column] : {std::pair{1, 1}, {1, 2}, {2, 1}, {2, 2}})
+        EXPECT_EQ(sheet1().cell(row, column).kind, CellKind::Empty);
+    EXPECT_EQ(sheet1().numberFormat(2, 2), "0.000");
+    EXPECT_EQ(sheet1().cell(1, 3), CellValue::fromBoolean(true));
+}
+
+TEST_F(Ranges, ResizeKeepsTheTopLeftAndRefusesSizesOffTheGrid) {
+    struct Case {
+        Var rows, columns;
+        const char* last;  // bottom-right cell of the result, or null for a refusal
+    } cases[] = {
+        {i4(3), i4(4), "E4"},        {i4(1), i4(1), "B2"},      {omitted(), i4(1), "B3"},
+        {i2(2), omitted(), "C3"},    {number(2.0), number(3.0), "D3"},
+        {i4(65535), i4(255), "IV65536"}, {i4(0), i4(1), nullptr}, {i4(1), i4(0), nullptr},
+        {i4(-1), i4(1), nullptr},    {i4(65536), i4(1), nullptr}, {i4(1), i4(256), nullptr},
+    };
+    Ref start = cells("B2", "C3");
+    for (Case& c : cases) {
+        Outcome outcome = call(start.get(), dispid::Resize, kGet, {c.rows, c.columns});
+        if (!c.last) {
+            EXPECT_EQ(outcome.status, DISP_E_EXCEPTION);
+            EXPECT_NE(outcome.description.find("B2:C3"), std::string::npos) << outcome.description;
+            continue;
+        }
+        ASSERT_EQ(outcome.status, S_OK) << outcome.description;
+        Ref resized(outcome.result.release().pdispVal);
+        // Clearing the resized range clears its bottom-right corner and
+        // nothing right of it or below it.
+        auto corner = *excel_server::parseCellAddress(excel_tests::widen(c.last));
+        for (auto [row, column] : {std::pair{corner.row, corner.column}, {corner.row + 1, corner.column},
+                                   {corner.row, corner.column + 1}})
+            if (row <= 65536 && column <= 256) sheet1().setNumber(row, column, 8);
+        ASSERT_EQ(call(resized.get(), dispid::ClearContents, kMethod).status, S_OK);
+        EXPECT_EQ(sheet1().cell(corner.row, corner.column).kind, CellKind::Empty) << c.last;
+        if (corner.row < 65536) {
+            EXPECT_EQ(sheet1().cell(corner.row + 1, corner.column).number, 8) << c.last;
+        }
+        if (corner.column < 256) {
+            EXPECT_EQ(sheet1().cell(corner.row, corner.column + 1).number, 8) << c.last;
+        }
+        sheet1().clearContents(1, 1, 65536, 256);
+    }
+}
+
+TEST_F(Ranges, EntireColumnCoversTheWholeColumnsOfTheRange) {
+    Ref start = cells("C5", "B7");
+    Ref columns(object(start.get(), dispid::EntireColumn));
+    ASSERT_EQ(call(columns.get(), dispid::ColumnWidth, kPut, {number(11)}).status, S_OK);
+    EXPECT_EQ(sheet1().columnWidth(2), 11);
+    EXPECT_EQ(sheet1().columnWidth(3), 11);
+    EXPECT_NE(sheet1().columnWidth(4), 11);
+    Outcome value = call(columns.get(), dispid::Value, kGet);
+    LONG rows = 0, width = 0;
+    SafeArrayGetUBound(value.result.get().parray, 1, &rows);
+    SafeArrayGetUBound(value.result.get().parray, 2, &width);
+    EXPECT_EQ(rows, 65536);
+    EXPECT_EQ(width, 2);
+}
+
+TEST_F(Ranges, NumberFormatSetsEveryCellAndTheShownTextFollows) {
+    ASSERT_EQ(put("F1", "F3", number(2.0 / 3)), S_OK);
+    struct Case {
+        const char* format;
+        const char* shown;
+    } cases[] = {{"0.000", "0.667"}, {"General", "0.666666667"}, {"0%", "67%"}, {"@", "0.666666667"},
+                 {"#,##0.00 \"kg\"", "0.67 kg"}};
+    Ref target = cells("F1", "F3");
+    for (const Case& c : cases) {
+        ASSERT_EQ(call(target.get(), dispid::NumberFormat, kPut, {text(c.format)}).status, S_OK);
+        for (int row = 1; row <= 3; ++row) {
+            EXPECT_EQ(sheet1().numberFormat(row, 6), c.format);
+            EXPECT_EQ(excel_testing::displayText(sheet1(), row, 6), c.shown) << c.format;
+        }
+    }
+    // Whole columns at once.
+    Ref columns(object(target.get(), dispid::EntireColumn));
+    ASSERT_EQ(call(columns.get(), dispid::NumberFormat, kPut, {text("0.000")}).status, S_OK);
+    EXPECT_EQ(sheet1().numberFormat(65536, 6), "0.000");
+    EXPECT_EQ(sheet1().numberFormat(1, 7), "General");
+}
+
+TEST_F(Ranges, ColumnWidthSetsTheRangesColumnsAndRefusesWidthsOffTheScale) {
+    Ref target = cells("H9", "I9");
+    ASSERT_EQ(call(target.get(), dispid::ColumnWidth, kPut, {number(15.0)}).status, S_OK);
+    EXPECT_EQ(sheet1().columnWidth(8), 15.0);
+    EXPECT_EQ(sheet1().columnWidth(9), 15.0);
+    ASSERT_EQ(call(target.get(), dispid::ColumnWidth, kPut, {i2(0)}).status, S_OK);
+    EXPECT_EQ(sheet1().columnWidth(8), 0.0);
+    for (double width : {-1.0, 255.5, std::nan("")}) {
+        Outcome outcome = call(target.get(), dispid::ColumnWidth, kPut, {number(width)});
+        EXPECT_EQ(outcome.status, DISP_E_EXCEPTION) << width;
+        EXPECT_NE(outcome.description.find("H9:I9"), std::string::npos);
+    }
+    EXPECT_EQ(sheet1().columnWidth(9), 0.0);
+}
+
+TEST_F(Ranges, AutoFitFitsWholeColumnsToTheirWidestShownText) {
+    ASSERT_EQ(put("J1", "J1", text("hello world")), S_OK);
+    ASSERT_EQ(put("J2", "J2", text("a")), S_OK);
+    ASSERT_EQ(put("K1", "K1", number(3.14159)), S_OK);
+    ASSERT_EQ(put("L1", "L1", number(123456789012.0)), S_OK);
+    Ref k = cells("K1");
+    ASSERT_EQ(call(k.get(), dispid::NumberFormat, kPut, {text("0.000")}).status, S_OK);
+    double emptyColumnWidth = sheet1().columnWidth(13);
+    Ref columns(object(cells("J5", "M5").get(), dispid::EntireColumn));
+    ASSERT_EQ(call(columns.get(), dispid::AutoFit, kMethod).status, S_OK);
+    EXPECT_EQ(sheet1().columnWidth(10), 11.0);  // "hello world"
+    EXPECT_EQ(sheet1().columnWidth(11), 5.0);   // "3.142"
+    EXPECT_EQ(sheet1().columnWidth(12), 11.0);  // "1.23457E+11"
+    EXPECT_EQ(sheet1().columnWidth(13), emptyColumnWidth);
+
+    Outcome partial = call(cells("J1", "J2").get(), dispid::AutoFit, kMethod);
+    EXPECT_EQ(partial.status, DISP_E_EXCEPTION);
+    EXPECT_NE(partial.description.find("J1:J2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace excel_tests

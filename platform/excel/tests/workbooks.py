@@ -1,0 +1,95 @@
+"""Workbooks for the spreadsheet application's tests, written and read with openpyxl.
+
+usage: workbooks.py fixture PATH          the small workbook most tests open
+       workbooks.py template PATH         the round trip's template
+       workbooks.py check-copy PATH       checks the round trip's saved copy
+"""
+import sys
+
+from openpyxl import Workbook, load_workbook
+from openpyxl.chart import BarChart, Reference
+from openpyxl.styles import Font
+
+
+def fixture(path):
+    # Sheets: Header, Chart (a chart sheet), Data2, Data3, Data4.
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Header"
+    ws["A1"] = "Caption"
+    ws["A1"].font = Font(bold=True)
+    ws["B1"] = 12.5
+    ws["C1"] = True
+    ws["D1"] = "#N/A"
+    ws["A2"] = "hello"
+    ws["B2"] = 3.14159
+    ws["B2"].number_format = "0.000"
+    ws["C2"] = "@text"
+    ws["C2"].number_format = "@"
+    ws["E5"] = 7
+    ws.column_dimensions["A"].width = 20
+    for name in ("Data2", "Data3", "Data4"):
+        sheet = wb.create_sheet(name)
+        sheet["A1"] = name
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=2))
+    wb.create_chartsheet("Chart", 1).add_chart(chart)
+    wb.save(path)
+
+
+def template(path):
+    wb = Workbook()
+    captions = wb.active
+    captions.title = "Captions"
+    for column, caption in enumerate(["Name", "Value", "Unit"], start=1):
+        cell = captions.cell(row=1, column=column, value=caption)
+        cell.font = Font(bold=True)
+    captions["A2"] = "kept"
+    captions["B2"] = 1.5
+    captions["B2"].number_format = '#,##0.00 "kg"'
+    captions.column_dimensions["A"].width = 30
+    captions.column_dimensions["C"].width = 12
+    for name in ("Second", "Third", "Fourth"):
+        sheet = wb.create_sheet(name)
+        sheet["A1"] = name + " caption"
+        sheet["A1"].font = Font(bold=True)
+    wb["Fourth"]["C3"] = 99
+    wb.save(path)
+
+
+def check(condition, what):
+    if not condition:
+        print("mismatch:", what)
+        sys.exit(1)
+
+
+def check_copy(path):
+    wb = load_workbook(path)
+    check(wb.sheetnames == ["Captions", "Second", "Third", "Fourth"], "sheet names %s" % wb.sheetnames)
+    captions = wb["Captions"]
+    # The template's own cells and styles.
+    for column, caption in enumerate(["Name", "Value", "Unit"], start=1):
+        cell = captions.cell(row=1, column=column)
+        check(cell.value == caption and cell.font.b, "caption %s" % column)
+    check(captions["A2"].value == "kept", "A2 %r" % captions["A2"].value)
+    check(captions["B2"].value == 1.5, "B2 %r" % captions["B2"].value)
+    check(captions["B2"].number_format == '#,##0.00 "kg"', "B2 format %r" % captions["B2"].number_format)
+    check(abs(captions.column_dimensions["A"].width - 30) < 1e-9, "A width %r" % captions.column_dimensions["A"].width)
+    check(wb["Fourth"]["A1"].font.b and wb["Fourth"]["A1"].value == "Fourth caption", "Fourth!A1")
+    # What the server changed.
+    check(captions["A3"].value == "new" and captions["B3"].value == 2.25, "row 3 %r %r" % (captions["A3"].value, captions["B3"].value))
+    check(captions["C3"].value == 600, "C3 from text %r" % captions["C3"].value)
+    check(captions["B3"].number_format == "0.000", "B3 format %r" % captions["B3"].number_format)
+    # ColumnWidth 15 characters is stored with the cell padding of 5 pixels at 7 pixels a digit.
+    width = captions.column_dimensions["C"].width
+    check(abs(width - (15 + 5 / 7)) < 1 / 256, "C width %r" % width)
+    second = wb["Second"]
+    check([[second.cell(row=r, column=c).value for c in (1, 2)] for r in (2, 3)] == [[1, 2], [3, 4]],
+          "Second block")
+    check(second["A1"].value == "Second caption" and second["A1"].font.b, "Second!A1")
+    check(wb["Fourth"]["C3"].value == 99, "Fourth!C3")
+    print("ok")
+
+
+if __name__ == "__main__":
+    {"fixture": fixture, "template": template, "check-copy": check_copy}[sys.argv[1]](sys.argv[2])
