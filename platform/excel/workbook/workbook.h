@@ -61,7 +61,9 @@ class WorksheetWriter;
 }  // namespace detail
 
 // One worksheet. Rows and columns are 1-based; a coordinate outside the grid throws
-// std::out_of_range (callers check addresses first).
+// std::out_of_range (callers check addresses first). A formula read from a file stays in
+// saved copies until a value is written into its cell or the cell is cleared; the model
+// itself holds its cached result as the cell's value.
 class Worksheet {
 public:
     static constexpr int32_t kRows = 65536;
@@ -69,6 +71,7 @@ public:
     // Width of a column nobody has set, in characters, as the spreadsheet shows it.
     static constexpr double kStandardWidth = 8.43;
 
+    // Made by Workbook, with what the workbook's sheets share.
     explicit Worksheet(detail::SharedParts& shared);
     ~Worksheet();
     Worksheet(const Worksheet&) = delete;

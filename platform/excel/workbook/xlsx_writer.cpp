@@ -443,7 +443,11 @@ void Workbook::saveCopyAs(const std::string& path) const {
         for (const auto& entry : package.entries) {
             switch (entry.role) {
             case SourceEntry::Role::Keep:
-                addBytes(entry.name, entry.data);
+                if (entry.name.ends_with('/')) {
+                    if (zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_GUESS) < 0) throw fail(zip_strerror(archive));
+                } else {
+                    addBytes(entry.name, entry.data);
+                }
                 break;
             case SourceEntry::Role::Worksheet: {
                 const WorksheetXml& xml = package.worksheets[entry.worksheet];
