@@ -1,7 +1,5 @@
 #include "PrintJob.h"
 
-#include <string.h>
-
 #include "ErrorReport.h"
 #include "PageGeometry.h"
 #include "Picture.h"
@@ -13,7 +11,7 @@ bool RunPrintJob(HDC dc, Picture& picture)
     RECT rect = FitPictureToPage(pageWidth, pageHeight, picture.GetWidth(NULL), picture.GetHeight(NULL));
 
     DOCINFOA docInfo;
-    memset(&docInfo, 0, sizeof(docInfo));
+    ZeroMemory(&docInfo, sizeof(docInfo));
     docInfo.cbSize = sizeof(docInfo);
     docInfo.lpszDocName = "MATLAB Application Document";
 

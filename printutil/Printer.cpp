@@ -3,8 +3,6 @@
 #include <commdlg.h>
 #include <winspool.h>
 
-#include <string.h>
-
 #include <string>
 
 #include "ErrorReport.h"
@@ -19,7 +17,7 @@ DWORD GetDefaultPrinterName(LPSTR& name)
     name = NULL;
 
     OSVERSIONINFOA version;
-    memset(&version, 0, sizeof(version));
+    ZeroMemory(&version, sizeof(version));
     version.dwOSVersionInfoSize = sizeof(version);
     GetVersionExA(&version);
 
@@ -129,7 +127,7 @@ bool OpenPrinterDC(const char* printerName, int pictureWidth, int pictureHeight,
 bool ChooseWithPrintDialog(int pictureWidth, int pictureHeight, HDC& dc)
 {
     PRINTDLGA printDlg;
-    memset(&printDlg, 0, sizeof(printDlg));
+    ZeroMemory(&printDlg, sizeof(printDlg));
     printDlg.lStructSize = sizeof(printDlg);
     printDlg.hwndOwner = NULL;
     printDlg.hDevMode = NULL;

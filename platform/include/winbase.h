@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string.h>
 
 #include "windef.h"
 
@@ -73,6 +74,9 @@ SIZE_T WINAPI GlobalSize(HGLOBAL hMem);
 HANDLE WINAPI GetProcessHeap(void);
 LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
+
+// Fills a block with zero bytes.
+#define ZeroMemory(Destination, Length) memset((Destination), 0, (Length))
 
 // ---- Files ----
 

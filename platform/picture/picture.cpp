@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "picture/injected_results.h"
 #include "picture/testing.h"
 
 namespace {
@@ -53,12 +54,16 @@ public:
     // The size in HIMETRIC is the pixel size at the screen's 96 pixels per inch.
     HRESULT STDMETHODCALLTYPE get_Width(OLE_XSIZE_HIMETRIC* pWidth) override {
         if (!pWidth) return E_POINTER;
-        *pWidth = MulDiv(width_, kHimetricPerInch, kScreenPixelsPerInch);
+        HRESULT injected;
+        if (picture_detail::InjectedResult("IPicture::get_Width", injected)) return injected;
+        *pWidth = himetricWidth();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Height(OLE_YSIZE_HIMETRIC* pHeight) override {
         if (!pHeight) return E_POINTER;
-        *pHeight = MulDiv(height_, kHimetricPerInch, kScreenPixelsPerInch);
+        HRESULT injected;
+        if (picture_detail::InjectedResult("IPicture::get_Height", injected)) return injected;
+        *pHeight = himetricHeight();
         return S_OK;
     }
 
@@ -66,10 +71,11 @@ public:
                                      OLE_XPOS_HIMETRIC xSrc, OLE_YPOS_HIMETRIC ySrc,
                                      OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc,
                                      LPCRECT) override {
+        HRESULT injected;
+        if (picture_detail::InjectedResult("IPicture::Render", injected)) return injected;
         if (!hdc || cxSrc == 0 || cySrc == 0) return E_INVALIDARG;
-        LONG hmWidth = 0, hmHeight = 0;
-        get_Width(&hmWidth);
-        get_Height(&hmHeight);
+        const LONG hmWidth = himetricWidth();
+        const LONG hmHeight = himetricHeight();
         if (hmWidth <= 0 || hmHeight <= 0) return E_INVALIDARG;
         // HIMETRIC source coordinates run up from the picture's bottom edge; the pixels are
         // stored from the top.
@@ -97,6 +103,17 @@ public:
 
 private:
     ~Picture() { --livePictures; }
+
+    LONG himetricWidth() const {
+        LONG width, height;
+        if (picture_detail::HimetricSizeOverridden(width, height)) return width;
+        return MulDiv(width_, kHimetricPerInch, kScreenPixelsPerInch);
+    }
+    LONG himetricHeight() const {
+        LONG width, height;
+        if (picture_detail::HimetricSizeOverridden(width, height)) return height;
+        return MulDiv(height_, kHimetricPerInch, kScreenPixelsPerInch);
+    }
 
     int width_;
     int height_;
@@ -216,6 +233,8 @@ int LivePictures() { return livePictures; }
 HRESULT WINAPI OleLoadPicture(LPSTREAM lpstream, LONG lSize, BOOL, REFIID riid, LPVOID* lplpvObj) {
     if (!lplpvObj) return E_POINTER;
     *lplpvObj = nullptr;
+    HRESULT injected;
+    if (picture_detail::InjectedResult("OleLoadPicture", injected)) return injected;
     if (!lpstream || lSize < 0) return E_INVALIDARG;
     if (riid != IID_IPicture && riid != IID_IUnknown) return E_NOINTERFACE;
     const ULONG limit = lSize == 0 ? ~ULONG{0} : static_cast<ULONG>(lSize);

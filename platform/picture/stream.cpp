@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "picture/injected_results.h"
 #include "picture/testing.h"
 
 namespace {
@@ -103,6 +104,8 @@ int LiveStreams() { return liveStreams; }
 HRESULT WINAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm) {
     if (!ppstm) return E_INVALIDARG;
     *ppstm = nullptr;
+    HRESULT injected;
+    if (picture_detail::InjectedResult("CreateStreamOnHGlobal", injected)) return injected;
     if (!hGlobal) {
         hGlobal = GlobalAlloc(GMEM_MOVEABLE, 0);
         if (!hGlobal) return E_OUTOFMEMORY;

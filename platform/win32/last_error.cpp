@@ -18,6 +18,7 @@ struct ArmedFailure {
     std::string call;
     DWORD error;
     int remaining;  // negative: every call
+    int passing;    // calls that still go through first
 };
 
 std::mutex failuresMutex;
@@ -39,6 +40,10 @@ bool CallFails(const char* call) {
             return f.remaining != 0 && f.call == call;
         });
         if (armed == failures.rend()) return false;
+        if (armed->passing > 0) {
+            --armed->passing;
+            return false;
+        }
         if (armed->remaining > 0) --armed->remaining;
         error = armed->error;
     }
@@ -50,9 +55,9 @@ bool CallFails(const char* call) {
 
 namespace win32_testing {
 
-FailingCall::FailingCall(std::string call, DWORD error, int times) {
+FailingCall::FailingCall(std::string call, DWORD error, int times, int after) {
     std::lock_guard<std::mutex> lock(failuresMutex);
-    failures.push_back({this, std::move(call), error, times});
+    failures.push_back({this, std::move(call), error, times, after});
 }
 
 FailingCall::~FailingCall() {

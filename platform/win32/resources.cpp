@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "win32/testing_windows.h"
 #include "win32/ui_state.h"
 
 namespace {
@@ -45,3 +46,9 @@ const DialogResourceEntry* findDialogResource(WORD id) {
 }
 
 }  // namespace win32_detail
+
+namespace win32_testing {
+
+const DialogResourceEntry* RegisteredDialog(WORD id) { return win32_detail::findDialogResource(id); }
+
+}  // namespace win32_testing

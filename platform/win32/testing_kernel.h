@@ -13,10 +13,12 @@ namespace win32_testing {
 // While one exists, the named call (e.g. "CreateFileA", "GlobalAlloc",
 // "ReadFile") fails with its failure value and leaves `error` as the last
 // error: the next `times` calls, or every call when `times` is negative.
-// Armings nest; the newest matching one answers.
+// With `after`, the first `after` calls go through before that (e.g. the
+// second call alone: times 1, after 1). Armings nest; the newest matching
+// one answers.
 class FailingCall {
 public:
-    FailingCall(std::string call, DWORD error, int times = -1);
+    FailingCall(std::string call, DWORD error, int times = -1, int after = 0);
     ~FailingCall();
     FailingCall(const FailingCall&) = delete;
     FailingCall& operator=(const FailingCall&) = delete;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winres.h>
 
 namespace win32_testing {
 
@@ -14,5 +15,9 @@ bool PostButtonClick(HWND dialog, int controlId);
 
 // How many windows (dialogs and their controls) exist now.
 int OpenWindows();
+
+// The dialog template registered under `id` in the program's resources, the
+// one CreateDialogParamA builds from, or null when there is none.
+const DialogResourceEntry* RegisteredDialog(WORD id);
 
 }  // namespace win32_testing

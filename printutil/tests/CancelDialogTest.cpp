@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <winres.h>
 
 #include <string>
 
 #include "CancelDialog.h"
 #include "resource.h"
 #include "win32/testing.h"
-#include "win32/ui_state.h"
 
 namespace {
 
@@ -16,7 +14,7 @@ using win32_testing::PostButtonClick;
 
 TEST(CancelDialogResource, HoldsTheTemplateOfTheCancelDialog)
 {
-    const DialogResourceEntry* entry = win32_detail::findDialogResource(IDD_CANCEL);
+    const DialogResourceEntry* entry = win32_testing::RegisteredDialog(IDD_CANCEL);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(IDD_CANCEL, 101);
     EXPECT_EQ(entry->dialog.style, 0x90C808C0u);

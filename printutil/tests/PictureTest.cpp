@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "BmpFile.h"
 #include "Picture.h"
 #include "TempFolder.h"
+#include "picture/testing.h"
 #include "printing/testing.h"
 #include "win32/testing.h"
 
@@ -164,6 +167,114 @@ TEST_F(PictureTest, BytesTheLoaderRefusesLeaveTheObjectEmpty)
         EXPECT_EQ(picture.GetHeight(NULL), 0);
         picture.Release();
     }
+}
+
+TEST_F(PictureTest, StreamAndLoaderFailuresGiveBackTheBlock)
+{
+    std::string held = folder_.file("held.bmp", BmpBytes(10, 20));
+    std::string path = folder_.file("p.bmp", BmpBytes(4, 4));
+    struct Case {
+        const char* call;
+        HRESULT result;  // a success code: the call hands back no object
+        std::string text;
+        bool keepsPicture;  // the load failed before the held picture was let go
+    };
+    const Case cases[] = {
+        {"CreateStreamOnHGlobal", E_OUTOFMEMORY, "Internal error: CreateStreamOnHGlobal() failed.", true},
+        {"CreateStreamOnHGlobal", S_OK, "Internal error: CreateStreamOnHGlobal() created a NULL stream.", true},
+        {"OleLoadPicture", E_OUTOFMEMORY, "Failed to load picture from stream. File: '" + path + "'.", false},
+        {"OleLoadPicture", S_OK, "Failed to load picture from stream. File: '" + path + "'.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.call << " answering " << std::hex << (unsigned long)c.result);
+        Picture picture;
+        ASSERT_EQ(picture.Load(held), 1);
+        int streams = picture_testing::LiveStreams();
+        MessageBoxRecorder boxes;
+        {
+            picture_testing::FailingCall failing(c.call, c.result);
+            EXPECT_EQ(LoadCounted(picture, path), 0);
+        }
+        ExpectOnePictureBox(boxes, c.text);
+        EXPECT_EQ(picture_testing::LiveStreams(), streams);
+        EXPECT_EQ(picture.GetWidth(NULL), c.keepsPicture ? 10 : 0);
+        EXPECT_EQ(picture.GetHeight(NULL), c.keepsPicture ? 20 : 0);
+        picture.Release();
+    }
+}
+
+TEST_F(PictureTest, FailedSizeQueriesAreReportedOnlyByTheHimetricSize)
+{
+    struct Case {
+        std::vector<const char*> failing;
+        std::vector<std::string> texts;
+        LONG hmWidth, hmHeight;
+        LONG width, height;  // in screen pixels: a failed query counts as 0
+    };
+    const LONG hmWidth = MulDiv(80, 2540, 96);
+    const LONG hmHeight = MulDiv(60, 2540, 96);
+    const Case cases[] = {
+        {{"IPicture::get_Width"}, {"Failed to get IPicture width"}, 0, hmHeight, 0, 60},
+        {{"IPicture::get_Height"}, {"Failed to get IPicture height"}, hmWidth, 0, 80, 0},
+        {{"IPicture::get_Width", "IPicture::get_Height"},
+         {"Failed to get IPicture width", "Failed to get IPicture height"},
+         0, 0, 0, 0},
+    };
+    Picture picture;
+    ASSERT_EQ(picture.Load(folder_.file("p.bmp", BmpBytes(80, 60))), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.back());
+        std::vector<std::unique_ptr<picture_testing::FailingCall>> failing;
+        for (const char* call : c.failing)
+            failing.push_back(std::make_unique<picture_testing::FailingCall>(call, E_UNEXPECTED));
+        MessageBoxRecorder boxes;
+        LONG width = -1, height = -1;
+        picture.GetHimetricSize(width, height);
+        EXPECT_EQ(width, c.hmWidth);
+        EXPECT_EQ(height, c.hmHeight);
+        ASSERT_EQ(boxes.boxes().size(), c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(boxes.boxes()[i].text, c.texts[i]);
+            EXPECT_EQ(boxes.boxes()[i].caption, kPictureCaption);
+            EXPECT_EQ(boxes.boxes()[i].style, (UINT)MB_ICONERROR);
+        }
+
+        SIZE size = picture.GetSize(NULL);
+        EXPECT_EQ(size.cx, c.width);
+        EXPECT_EQ(size.cy, c.height);
+        EXPECT_EQ(boxes.boxes().size(), c.texts.size());
+    }
+    picture.Release();
+}
+
+TEST_F(PictureTest, TinyHimetricSizesRoundToTheNearestScreenPixel)
+{
+    Picture picture;
+    ASSERT_EQ(picture.Load(folder_.file("p.bmp", BmpBytes(80, 60))), 1);
+    picture_testing::HimetricSizeOverride tiny(13, 14);
+    SIZE size = picture.GetSize(NULL);
+    EXPECT_EQ(size.cx, 0);
+    EXPECT_EQ(size.cy, 1);
+    picture.Release();
+}
+
+TEST_F(PictureTest, FailedRenderIsReportedWithTheLastError)
+{
+    printing_testing::PrinterEnvironment printers;
+    printers.addRecordingPrinter("Recorder");
+    HDC dc = CreateDCA("WINSPOOL", "Recorder", NULL, NULL);
+    ASSERT_NE(dc, nullptr);
+    Picture picture;
+    ASSERT_EQ(picture.Load(folder_.file("p.bmp", BmpBytes(40, 30))), 1);
+
+    picture_testing::FailingCall failing("IPicture::Render", E_FAIL);
+    MessageBoxRecorder boxes;
+    SetLastError(ERROR_DISK_FULL);
+    EXPECT_EQ(picture.Render(dc, RECT{100, 200, 500, 500}, NULL), FALSE);
+    ExpectOnePictureBox(boxes,
+                        "IPicture::Render failed with error 112: There is not enough space left on the disk.\r\n");
+    picture.Release();
+    DeleteDC(dc);
 }
 
 TEST_F(PictureTest, LoadingAgainReplacesThePicture)

@@ -168,23 +168,27 @@ TEST(OpenPrinterDC, EachFailingStepIsReportedAndGivesBackWhatItTook)
     printers.addRecordingPrinter("Office Laser");
     struct Case {
         const char* call;
+        int callsBefore;  // calls of the same name that go through first
         const char* text;
     };
     const Case cases[] = {
-        {"OpenPrinterA", "Failed to open printer: 'Office Laser'."},
-        {"DocumentPropertiesA", "Unable to determine property structure size on printer: 'Office Laser'."},
-        {"HeapAlloc", "Unable to allocate memory for device mode from printer: 'Office Laser'."},
-        {"CreateDCA", "Failed to create device context for printer: 'Office Laser'."},
+        {"OpenPrinterA", 0, "Failed to open printer: 'Office Laser'."},
+        {"DocumentPropertiesA", 0, "Unable to determine property structure size on printer: 'Office Laser'."},
+        {"HeapAlloc", 0, "Unable to allocate memory for device mode from printer: 'Office Laser'."},
+        {"DocumentPropertiesA", 1, "Unable to query printer 'Office Laser' for document properties."},
+        {"DocumentPropertiesA", 2, "Unable to set paper orientation on printer: 'Office Laser'."},
+        {"CreateDCA", 0, "Failed to create device context for printer: 'Office Laser'."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.call << " after " << c.callsBefore);
         win32_testing::KernelObjectCounts before = win32_testing::OpenKernelObjects();
-        win32_testing::FailingCall failing(c.call, ERROR_NOT_ENOUGH_MEMORY);
+        win32_testing::FailingCall failing(c.call, ERROR_NOT_ENOUGH_MEMORY, 1, c.callsBefore);
         MessageBoxRecorder boxes;
         HDC dc = NULL;
-        EXPECT_FALSE(OpenPrinterDC("Office Laser", 800, 600, dc)) << c.call;
-        ASSERT_EQ(boxes.boxes().size(), 1u) << c.call;
+        EXPECT_FALSE(OpenPrinterDC("Office Laser", 800, 600, dc));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, c.text);
-        EXPECT_EQ(win32_testing::OpenKernelObjects(), before) << c.call;
+        EXPECT_EQ(win32_testing::OpenKernelObjects(), before);
     }
 }
 

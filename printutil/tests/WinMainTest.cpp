@@ -4,11 +4,14 @@
 #include <winres.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BmpFile.h"
 #include "TempFolder.h"
+#include "picture/testing.h"
 #include "printing/testing.h"
 #include "win32/print/testing.h"
 #include "win32/testing.h"
@@ -168,6 +171,75 @@ TEST_F(WinMainTest, RunsThatStopBeforeTheJobExitWithMinusOneAndKeepTheFile)
     }
     EXPECT_TRUE(PictureExists());
     EXPECT_TRUE(std::filesystem::exists(text));
+    EXPECT_TRUE(laser_->jobs().empty());
+}
+
+struct PictureFault {
+    const char* name;
+    const char* failingCall;         // a call of the picture loader that answers E_FAIL, or S_OK
+    HRESULT result;
+    std::optional<SIZE> himetricSize;  // what the picture reports instead of its own size
+    std::vector<Box> boxes;
+};
+
+TEST_F(WinMainTest, PicturesThatCannotBeMadeOrPlacedStopBeforeThePrinter)
+{
+    const std::string notLoaded = "Failed to load image from file: '" + picture_ + "'.";
+    const std::string zeroSize = "Image has zero width or height: '" + picture_ + "'.";
+    const PictureFault cases[] = {
+        {"StreamFails", "CreateStreamOnHGlobal", E_OUTOFMEMORY, std::nullopt,
+         {{kPictureError, "Internal error: CreateStreamOnHGlobal() failed."}, {kError, notLoaded}}},
+        {"NullStream", "CreateStreamOnHGlobal", S_OK, std::nullopt,
+         {{kPictureError, "Internal error: CreateStreamOnHGlobal() created a NULL stream."}, {kError, notLoaded}}},
+        {"NoPictureFromLoader", "OleLoadPicture", S_OK, std::nullopt,
+         {{kPictureError, "Failed to load picture from stream. File: '" + picture_ + "'."}, {kError, notLoaded}}},
+        // 13 HIMETRIC is 0 screen pixels, 2000 is 76.
+        {"ZeroWidth", nullptr, S_OK, SIZE{13, 2000}, {{kError, zeroSize}}},
+        {"ZeroHeight", nullptr, S_OK, SIZE{2000, 13}, {{kError, zeroSize}}},
+        {"NoSize", nullptr, S_OK, SIZE{0, 0}, {{kError, zeroSize}}},
+        // A size query that fails counts as 0, without a box of its own.
+        {"WidthQueryFails", "IPicture::get_Width", E_FAIL, std::nullopt, {{kError, zeroSize}}},
+        {"HeightQueryFails", "IPicture::get_Height", E_FAIL, std::nullopt, {{kError, zeroSize}}},
+    };
+    for (const PictureFault& c : cases) {
+        std::unique_ptr<picture_testing::FailingCall> failing;
+        if (c.failingCall != nullptr)
+            failing = std::make_unique<picture_testing::FailingCall>(c.failingCall, c.result);
+        std::unique_ptr<picture_testing::HimetricSizeOverride> size;
+        if (c.himetricSize)
+            size = std::make_unique<picture_testing::HimetricSizeOverride>(c.himetricSize->cx, c.himetricSize->cy);
+        EXPECT_EQ(Run(picture_ + " -d"), -1) << c.name;
+        EXPECT_EQ(boxes_, c.boxes) << c.name;
+        EXPECT_TRUE(PictureExists()) << c.name;
+    }
+    EXPECT_TRUE(laser_->jobs().empty());
+    EXPECT_EQ(picture_testing::LivePictures(), 0);
+}
+
+TEST_F(WinMainTest, PictureOfOneScreenPixelIsPrinted)
+{
+    picture_testing::HimetricSizeOverride size(14, 14);
+    EXPECT_EQ(Run(picture_ + " -d"), 0);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(PictureExists());
+    ASSERT_EQ(laser_->jobs().size(), 1u);
+    ASSERT_EQ(laser_->jobs()[0].pages.size(), 1u);
+    // Square: portrait, and the one pixel fills the page's width.
+    ASSERT_EQ(laser_->jobs()[0].pages[0].drawings.size(), 1u);
+    const printing::Drawing& drawing = laser_->jobs()[0].pages[0].drawings[0];
+    EXPECT_EQ(drawing.width, 4800);
+    EXPECT_EQ(drawing.height, 4800);
+}
+
+TEST_F(WinMainTest, PictureThatCannotBeDrawnEndsTheJobWithZeroAndDeletesTheFile)
+{
+    picture_testing::FailingCall failing("IPicture::Render", E_FAIL);
+    EXPECT_EQ(Run(picture_ + " -d"), 0);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].caption, kPictureError);
+    EXPECT_EQ(boxes_[0].text.rfind("IPicture::Render failed with error ", 0), 0u) << boxes_[0].text;
+    EXPECT_EQ(boxes_[1], (Box{kError, "Failed to place image into printer device context."}));
+    EXPECT_FALSE(PictureExists());
     EXPECT_TRUE(laser_->jobs().empty());
 }
 

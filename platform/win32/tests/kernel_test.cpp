@@ -106,6 +106,17 @@ TEST(LastError, FailingCallSetsTheChosenCodeForTheChosenNumberOfCalls) {
         EXPECT_EQ(GlobalLock(block), nullptr);
         GlobalFree(block);
     }
+    {
+        // The third call alone fails.
+        win32_testing::FailingCall failing("GlobalAlloc", ERROR_OUTOFMEMORY, 1, 2);
+        HGLOBAL blocks[4];
+        for (HGLOBAL& block : blocks) block = GlobalAlloc(GMEM_MOVEABLE, 16);
+        EXPECT_NE(blocks[0], nullptr);
+        EXPECT_NE(blocks[1], nullptr);
+        EXPECT_EQ(blocks[2], nullptr);
+        EXPECT_NE(blocks[3], nullptr);
+        for (HGLOBAL block : blocks) GlobalFree(block);
+    }
     SetLastError(1234);
     EXPECT_EQ(GetLastError(), 1234u);
 }

@@ -7,7 +7,7 @@
 
 #include "mx/host.h"
 #include "pluginCall.h"
-#include "ole/server_registry.h"
+#include "excel/testing.h"
 #include "win32/testing.h"
 
 namespace {
@@ -18,10 +18,8 @@ using mx_host::Array;
 // would show the start failure box: a refusal is shown alone.
 class TabDepositRefusalTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ole::unregisterServer("Excel.Application");
-        mx_host::resetTotals();
-    }
+    void SetUp() override { mx_host::resetTotals(); }
+    excel_testing::ServerUnregistered unregistered;
 
 
     void expectOnlyBox(const mx_host::CallResult& result, const std::string& text, const std::string& caption,

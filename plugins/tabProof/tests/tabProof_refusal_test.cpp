@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mx/host.h"
-#include "ole/server_registry.h"
+#include "excel/testing.h"
 #include "pluginCall.h"
 #include "win32/testing.h"
 
@@ -35,7 +35,7 @@ std::vector<Array> firstInputs(std::size_t count) {
 // would show the start failure box: a refusal is shown alone.
 class TabProofRefusalTest : public testing::Test {
 protected:
-    void SetUp() override { ole::unregisterServer("Excel.Application"); }
+    excel_testing::ServerUnregistered unregistered;
 };
 
 struct WrongInputCase {
