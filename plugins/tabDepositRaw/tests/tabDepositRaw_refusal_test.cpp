@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "excel/testing.h"
 #include "mx/host.h"
-#include "ole/server_registry.h"
 #include "pluginCall.h"
 #include "win32/testing.h"
 
@@ -42,7 +42,7 @@ std::vector<Array> validInputs() {
 // shows the start failure box: a refusal is shown alone.
 class TabDepositRawRefusalTest : public testing::Test {
 protected:
-    void SetUp() override { ole::unregisterServer("Excel.Application"); }
+    excel_testing::ServerUnregistered unregistered;
 };
 
 struct WrongInputCase {

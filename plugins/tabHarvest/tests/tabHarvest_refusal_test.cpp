@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "excel/testing.h"
 #include "mx/host.h"
-#include "ole/server_registry.h"
 #include "pluginCall.h"
 #include "win32/testing.h"
 
@@ -17,7 +17,7 @@ using mx_host::Array;
 // shows the start failure box: a refusal is shown alone.
 class TabHarvestRefusalTest : public testing::Test {
 protected:
-    void SetUp() override { ole::unregisterServer("Excel.Application"); }
+    excel_testing::ServerUnregistered unregistered;
 
     // Nothing is stored and every output made is released again.
     static void expectNoOutputs(const mx_host::CallResult& result) {
