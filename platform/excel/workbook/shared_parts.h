@@ -1,6 +1,7 @@
 // What a workbook's sheets share (texts and cell formats), and the storage of a sheet's cells.
 #pragma once
 
+#include "chunk_pool.h"
 #include "string_pool.h"
 #include "styles.h"
 
@@ -13,6 +14,7 @@ namespace excel_model::detail {
 struct SharedParts {
     StringPool strings;
     Styles styles;
+    ChunkPool chunks;
     std::size_t chunkCount = 0;  // chunks of all sheets, to bound what a file can make us hold
 };
 

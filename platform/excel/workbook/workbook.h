@@ -134,7 +134,7 @@ private:
 
     detail::SharedParts& shared_;
     // Column by column, in chunks of rows; a chunk exists only where a cell of it is present.
-    std::array<std::vector<std::unique_ptr<detail::Chunk>>, kColumns> columns_;
+    std::array<std::vector<detail::Chunk*>, kColumns> columns_;
     std::array<ColumnInfo, kColumns> columnInfo_;
     std::map<int32_t, RowInfo> rowInfo_;
     // Formulas read from the file, by (row - 1) * kColumns + column - 1; the cell's value is

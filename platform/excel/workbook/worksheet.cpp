@@ -53,8 +53,10 @@ uint64_t payloadOf(detail::StringPool& strings, const CellValue& value) {
 Worksheet::Worksheet(detail::SharedParts& shared) : shared_(shared) {}
 Worksheet::~Worksheet() {
     for (const auto& chunks : columns_) {
-        for (const auto& c : chunks) {
-            if (c) --shared_.chunkCount;
+        for (Chunk* c : chunks) {
+            if (!c) continue;
+            --shared_.chunkCount;
+            shared_.chunks.release(c);
         }
     }
 }
@@ -62,7 +64,7 @@ Worksheet::~Worksheet() {
 Chunk* Worksheet::chunk(int32_t row, int32_t column) const {
     const auto& chunks = columns_[column - 1];
     if (chunks.empty()) return nullptr;
-    return chunks[(row - 1) / kChunkRows].get();
+    return chunks[(row - 1) / kChunkRows];
 }
 
 Chunk& Worksheet::chunkForWrite(int32_t row, int32_t column) {
@@ -70,7 +72,7 @@ Chunk& Worksheet::chunkForWrite(int32_t row, int32_t column) {
     if (chunks.empty()) chunks.resize(kChunksPerColumn);
     auto& slot = chunks[(row - 1) / kChunkRows];
     if (!slot) {
-        slot = std::make_unique<Chunk>();
+        slot = shared_.chunks.allocate();
         ++shared_.chunkCount;
     }
     return *slot;
@@ -81,7 +83,8 @@ void Worksheet::dropChunkIfUnused(int32_t row, int32_t column) {
     if (chunks.empty()) return;
     auto& slot = chunks[(row - 1) / kChunkRows];
     if (slot && slot->present == 0) {
-        slot.reset();
+        shared_.chunks.release(slot);
+        slot = nullptr;
         --shared_.chunkCount;
     }
 }
