@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "excel/testing.h"
 #include "mx/host.h"
 #include "pluginCall.h"
-#include "excel/testing.h"
 #include "win32/testing.h"
 
 namespace {
@@ -20,7 +20,6 @@ class TabDepositRefusalTest : public testing::Test {
 protected:
     void SetUp() override { mx_host::resetTotals(); }
     excel_testing::ServerUnregistered unregistered;
-
 
     void expectOnlyBox(const mx_host::CallResult& result, const std::string& text, const std::string& caption,
                        UINT style) {
@@ -52,12 +51,8 @@ struct WrongInputCase {
 };
 
 std::vector<Array> validInputs() {
-    std::vector<Array> inputs;
-    inputs.push_back(mx_host::text("book.xlsx"));
-    inputs.push_back(mx_host::cellMatrix(1, 1, {1.0}));
-    inputs.push_back(mx_host::text("copy.xlsx"));
-    inputs.push_back(mx_host::number(0));
-    return inputs;
+    return plugin_call::inputs(mx_host::text("book.xlsx"), mx_host::cellMatrix(1, 1, {1.0}),
+                               mx_host::text("copy.xlsx"), mx_host::number(0));
 }
 
 std::vector<Array> replaced(std::size_t k, Array input) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "mx/host.h"
 #include "excel/testing.h"
+#include "mx/host.h"
 #include "pluginCall.h"
 #include "win32/testing.h"
 

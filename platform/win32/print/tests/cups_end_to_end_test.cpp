@@ -1,6 +1,7 @@
 // Prints through a private CUPS server of the test's own, with a cups-pdf queue as its
 // default destination, and finds the PDF that cups-pdf writes into the job user's ~/PDF.
 // Needs root (cupsd runs its queue as lp and cups-pdf as root) and cupsd.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -131,7 +132,16 @@ protected:
 
 TEST_F(CupsEndToEnd, DefaultDestinationPrintsAJobThatCupsPdfWrites) {
     const fs::path out = fs::path(getpwuid(geteuid())->pw_dir) / "PDF";
-    const bool hadFolder = fs::exists(out);
+    // A folder that cups-pdf makes for this job goes again once it is empty, however the
+    // test ends.
+    struct FolderGuard {
+        fs::path path;
+        bool had;
+        ~FolderGuard() {
+            std::error_code ec;
+            if (!had) fs::remove(path, ec);
+        }
+    } guard{out, fs::exists(out)};
     char name[64];
     DWORD count = sizeof name;
     ASSERT_TRUE(GetDefaultPrinterA(name, &count));
@@ -161,9 +171,20 @@ TEST_F(CupsEndToEnd, DefaultDestinationPrintsAJobThatCupsPdfWrites) {
     ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
 
+    // Wait for the server to finish the job: cups-pdf writes its file while the job runs.
+    bool done = false;
+    for (int i = 0; i < 600 && !done; ++i) {
+        cups_job_t* jobs = nullptr;
+        const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "TestPDF", 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(active > 0 ? active : 0, jobs);
+        done = active == 0;
+        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(done) << "the job did not end; see " << dir_ / "log/error_log";
+
     // cups-pdf names the file after the job's title, in the job user's ~/PDF.
     fs::path found;
-    for (int i = 0; i < 600 && found.empty(); ++i) {
+    for (int i = 0; i < 50 && found.empty(); ++i) {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(out, ec))
             if (e.path().filename().string().find(title) != std::string::npos &&
@@ -173,19 +194,9 @@ TEST_F(CupsEndToEnd, DefaultDestinationPrintsAJobThatCupsPdfWrites) {
     }
     ASSERT_FALSE(found.empty()) << "no PDF for " << title << " in " << out << "; see "
                                 << dir_ / "log/error_log";
-    // cups-pdf may still be writing it: wait until it reads as a whole PDF.
-    std::string pdf;
-    std::vector<pdf_reader::PageContent> pages;
-    for (int i = 0; i < 100 && pages.empty(); ++i) {
-        pdf = pdf_reader::readFile(found.string());
-        pages = pdf_reader::readPdf(pdf);
-        if (pages.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const std::string pdf = pdf_reader::readFile(found.string());
+    const auto pages = pdf_reader::readPdf(pdf);
     fs::remove(found);
-    if (!hadFolder) {
-        std::error_code ec;
-        fs::remove(out, ec);  // only if cups-pdf made it for this job and it is empty again
-    }
     ASSERT_EQ(pages.size(), 1u);
     // The red square, an inch wide, at the page's corner.
     const unsigned color = pdf_reader::colorAt(pdf, 0, 36, 36);
