@@ -1,6 +1,7 @@
 #include "arguments.h"
 #include "failures.h"
 #include "objects.h"
+#include "print_out.h"
 #include "ole/text.h"
 
 namespace excel_server {
@@ -25,6 +26,9 @@ constexpr Member kMembers[] = {
     {kSaved, DISPATCH_PROPERTYPUT, "_Workbook.Saved", 0, 0},
 };
 
+constexpr const char* kPrintOutOptions[] = {"From", "To", "Copies", "Preview", "ActivePrinter", "PrintToFile",
+                                           "Collate"};
+
 }  // namespace
 
 WorkbookPart::WorkbookPart(const char* kind, std::shared_ptr<ApplicationState> application,
@@ -45,9 +49,16 @@ void WorkbookObject::invoke(const Member& member, Call& call) {
         call.returnObject(new SheetsObject(sharedState(), sharedWorkbook(), member.id == kWorksheets));
         break;
     case kPrintOut:
+        // The options choose pages, copies and printers that the default
+        // printer's one job cannot honour; none is taken silently.
+        for (UINT i = 0; i < member.optional; ++i)
+            if (call.argument(i))
+                throw ExcelException("PrintOut's " + std::string(kPrintOutOptions[i]) +
+                                     " option is not supported here; leave it out.");
+        printWorkbook(*workbookState().model);
+        break;
     case kPrintPreview:
-        // There is no screen to preview on; a print request is kept in the
-        // journal until print back ends take it.
+        // There is no screen to preview on; the journal keeps the request.
         break;
     case kSaveCopyAs: {
         std::string path = ole::narrow(textArgument(call, 0));

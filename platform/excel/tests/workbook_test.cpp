@@ -1,9 +1,11 @@
 // Workbooks, workbooks' members and sheet collections.
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "excel_fixture.h"
+#include "printing/testing.h"
 
 namespace excel_tests {
 namespace {
@@ -134,19 +136,59 @@ TEST_F(WorkbookMembers, SavedIsSetByThePutAndClearedByChanges) {
     EXPECT_FALSE(state().workbooks[0]->saved);
 }
 
-TEST_F(WorkbookMembers, PrintOutAndPrintPreviewAreRecordedWithTheirArguments) {
+TEST_F(WorkbookMembers, PrintOutPrintsEveryWorksheetAsShownOnTheDefaultPrinter) {
+    printing_testing::PrinterEnvironment printers;
+    auto printer = printers.addRecordingPrinter("Recorder");
+    printers.setDefaultPrinter("Recorder");
     Ref workbook = open(fixturePath());
     std::vector<Var> seven;
     for (int i = 0; i < 7; ++i) seven.push_back(omitted());
     ASSERT_EQ(call(workbook.get(), dispid::PrintOut, kMethod, seven).status, S_OK);
-    ASSERT_EQ(call(workbook.get(), dispid::PrintOut, kMethod, {i4(1), i4(2)}).status, S_OK);
-    ASSERT_EQ(call(workbook.get(), dispid::PrintPreview, kMethod, {omitted()}).status, S_OK);
-    auto prints = excel_testing::journalOf("_Workbook.PrintOut", kMethod);
-    ASSERT_EQ(prints.size(), 2u);
-    EXPECT_EQ(prints[0].arguments.size(), 7u);
-    EXPECT_EQ(prints[1].arguments.at(1).number(), 2.0);
-    EXPECT_EQ(excel_testing::journalOf("_Workbook.PrintPreview", kMethod).size(), 1u);
+    ASSERT_EQ(printer->jobs().size(), 1u);
+    const auto& job = printer->jobs()[0];
+    EXPECT_EQ(job.name, "fixture.xlsx");
+    std::vector<std::string> texts;
+    for (const auto& page : job.pages)
+        for (const auto& drawing : page.drawings) texts.push_back(drawing.text);
+    for (const char* shown : {"Caption", "12.5", "TRUE", "#N/A", "3.142", "Data2", "Data4"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+    // Left out by position, the options are omitted all the same.
+    ASSERT_EQ(call(workbook.get(), dispid::PrintOut, kMethod).status, S_OK);
+    EXPECT_EQ(printer->jobs().size(), 2u);
+    EXPECT_EQ(excel_testing::journalOf("_Workbook.PrintOut", kMethod).at(0).arguments.size(), 7u);
     EXPECT_TRUE(state().workbooks[0]->saved);
+}
+
+TEST_F(WorkbookMembers, PrintOutRefusesOptionsAndMissingPrinters) {
+    printing_testing::PrinterEnvironment printers;
+    auto printer = printers.addRecordingPrinter("Recorder");
+    printers.setDefaultPrinter("Recorder");
+    Ref workbook = open(fixturePath());
+    Outcome copies = call(workbook.get(), dispid::PrintOut, kMethod, {omitted(), omitted(), i4(2)});
+    EXPECT_EQ(copies.status, DISP_E_EXCEPTION);
+    EXPECT_NE(copies.description.find("Copies"), std::string::npos) << copies.description;
+
+    for (std::optional<std::string> missing : {std::optional<std::string>("Nowhere"), std::optional<std::string>()}) {
+        printers.setDefaultPrinter(missing);
+        Outcome refused = call(workbook.get(), dispid::PrintOut, kMethod);
+        EXPECT_EQ(refused.status, DISP_E_EXCEPTION);
+        EXPECT_EQ(refused.scode, excel_testing::kExcelErrorCode);
+        EXPECT_NE(refused.description.find(fixturePath()), std::string::npos) << refused.description;
+    }
+    EXPECT_TRUE(printer->jobs().empty());
+}
+
+TEST_F(WorkbookMembers, PrintPreviewIsRecorded) {
+    printing_testing::PrinterEnvironment printers;
+    auto printer = printers.addRecordingPrinter("Recorder");
+    printers.setDefaultPrinter("Recorder");
+    Ref workbook = open(fixturePath());
+    ASSERT_EQ(call(workbook.get(), dispid::PrintPreview, kMethod, {omitted()}).status, S_OK);
+    ASSERT_EQ(call(workbook.get(), dispid::PrintPreview, kMethod, {boolean(false)}).status, S_OK);
+    auto previews = excel_testing::journalOf("_Workbook.PrintPreview", kMethod);
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_TRUE(previews[0].arguments.at(0).omitted());
+    EXPECT_TRUE(printer->jobs().empty());
 }
 
 }  // namespace
