@@ -16,8 +16,6 @@ assert(isequal(file_bytes(fullfile(out_, 'template.xlsx')), templateBytes_), 'th
 table_ = read_workbook(fullfile(out_, 'table.xlsx')){1};
 assert(isequal(cell_of(table_, 'A1'), 'Sample') && isequal(cell_of(table_, 'C3'), -1));
 assert(numel(dir(fullfile(out_, '*.pdf'))) == 1, 'tabProof printed no PDF into the demo folder');
-if exist('tabDepositRaw') == 3 && exist('tabHarvest') == 3
-  filled_ = read_workbook(fullfile(out_, 'filled.xlsx'));
-  assert(isequal(cell_of(filled_{1}, 'B6'), 'River survey 2026'));
-  assert(isequal(cell_of(filled_{1}, 'A6'), 'Project'), 'the template captions stay');
-end
+filled_ = read_workbook(fullfile(out_, 'filled.xlsx'));
+assert(isequal(cell_of(filled_{1}, 'B6'), 'River survey 2026'));
+assert(isequal(cell_of(filled_{1}, 'A6'), 'Project'), 'the template captions stay');
