@@ -1,6 +1,6 @@
 """Makes and reads .xlsx files for the Octave end-to-end tests, through openpyxl.
 
-  xlsx_tool.py write SPEC.json OUT.xlsx   makes a workbook from a description
+  xlsx_tool.py write CONTENT.json OUT.xlsx   makes a workbook from a description
   xlsx_tool.py dump IN.xlsx OUT.json      describes a workbook's sheets and cells
 
 A description is {"sheets": [{"title": ..., "cells": {"A1": value, ...}}, ...]};
@@ -15,12 +15,12 @@ import sys
 import openpyxl
 
 
-def write(spec_path, out_path):
-    with open(spec_path, encoding="utf-8") as f:
-        spec = json.load(f)
+def write(content_path, out_path):
+    with open(content_path, encoding="utf-8") as f:
+        content = json.load(f)
     workbook = openpyxl.Workbook()
     workbook.remove(workbook.active)
-    for sheet in spec["sheets"]:
+    for sheet in content["sheets"]:
         worksheet = workbook.create_sheet(sheet["title"])
         for address, value in (sheet.get("cells") or {}).items():
             worksheet[address] = value

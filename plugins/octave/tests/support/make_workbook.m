@@ -10,10 +10,10 @@ function make_workbook(path, varargin)
     end
     sheets{k} = struct('title', varargin{k}{1}, 'cells', cells);
   end
-  spec = [tempname(pwd()) '.json'];
-  write_text(spec, jsonencode(struct('sheets', {sheets})));
-  run_tool('write', spec, path);
-  delete(spec);
+  contentFile = [tempname(pwd()) '.json'];
+  write_text(contentFile, jsonencode(struct('sheets', {sheets})));
+  run_tool('write', contentFile, path);
+  delete(contentFile);
 end
 
 function write_text(path, text)
