@@ -8,27 +8,31 @@ make_workbook('single.xlsx', {'Only', {'A1', 'old'}});
 template = file_bytes('book.xlsx');
 data = {1, 'a', NaN; 2.5, [], true};
 
-%% the modes: every one ends in "Success", shows no box and leaves the file as it was
+%% the modes: every one ends in "Success", shows no box and leaves the file
+%% as it was; those that print leave one PDF from the built-in printer
 modes = {
-  % printMode  what it does
-  0,     'prints sheet 1';
-  0.9,   'prints sheet 1';
-  -0.5,  'prints sheet 1';
-  1,     'previews';
-  1.7,   'previews';
-  2,     'prints sheet 2';
-  2.3,   'prints sheet 2';
-  3,     'only writes';
-  -1,    'only writes';
-  true,  'previews';
-  int8(2), 'prints sheet 2';
+  % printMode  what it does       PDFs
+  0,       'prints sheet 1',      1;
+  0.9,     'prints sheet 1',      1;
+  -0.5,    'prints sheet 1',      1;
+  1,       'previews',            0;
+  1.7,     'previews',            0;
+  2,       'prints sheet 2',      1;
+  2.3,     'prints sheet 2',      1;
+  3,       'only writes',         0;
+  -1,      'only writes',         0;
+  true,    'previews',            0;
+  int8(2), 'prints sheet 2',      1;
 };
+pdfCount = @() numel(dir(fullfile(getenv('PDF_PRINTER_DIR'), '*.pdf')));
 for r = 1:rows(modes)
   what = sprintf('mode %g (%s)', modes{r, 1}, modes{r, 2});
+  printed = pdfCount();
   status = tabProof('book.xlsx', data, modes{r, 1}, 0);
   assert(isequal(status, {'Success'}), '%s: no Success', what);
   expect_boxes({}, what);
   assert(isequal(file_bytes('book.xlsx'), template), '%s: the workbook file was written', what);
+  assert(pdfCount() - printed == modes{r, 3}, '%s: %d PDFs printed', what, pdfCount() - printed);
 end
 
 %% mode 2 writes to the second sheet: a workbook of one sheet has no such item

@@ -15,6 +15,7 @@ export STDERR_LOG="$work/stderr.log"
 export XLSX_PYTHON="$python"
 export XLSX_TOOL="$tests/xlsx_tool.py"
 export PDF_PRINTER_DIR="$work/pdf"
+export MODULE_DIR="$modules"
 
 timeout -k 10 240 "$octave" --no-gui --norc --no-history --eval \
   "addpath('$modules'); addpath('$tests'); addpath('$tests/support'); $script" 2>"$STDERR_LOG"

@@ -1,0 +1,64 @@
+// Calls that tabHarvest refuses before Excel is started, and the start failure.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "excel/testing.h"
+#include "mx/host.h"
+#include "pluginCall.h"
+#include "win32/testing.h"
+
+namespace {
+
+using mx_host::Array;
+
+// With the application not registered, a call that went past its refusal
+// shows the start failure box: a refusal is shown alone.
+class TabHarvestRefusalTest : public testing::Test {
+protected:
+    excel_testing::ServerUnregistered unregistered;
+
+    // Nothing is stored and every output made is released again.
+    static void expectNoOutputs(const mx_host::CallResult& result) {
+        for (std::size_t slot = 0; slot < 7; ++slot) EXPECT_EQ(result.output(slot), nullptr) << slot;
+        EXPECT_TRUE(result.faults().empty()) << result.faults().front();
+        EXPECT_EQ(result.counts().arraysReclaimed, 0u);
+    }
+};
+
+TEST_F(TabHarvestRefusalTest, InputsThatCannotBeReadAreRefusedBeforeExcel) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<Array>()> inputs;
+        const char* text;
+    } cases[] = {
+        {"no input", [] { return std::vector<Array>(); }, "tabHarvest needs one input: workbookPath."},
+        {"numeric path", [] { return plugin_call::inputs(mx_host::number(1)); },
+         "workbookPath must be a text (char array)."},
+        {"cell path", [] { return plugin_call::inputs(mx_host::cellMatrix(1, 1, {"input.xlsx"})); },
+         "workbookPath must be a text (char array)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win32_testing::MessageBoxRecorder boxes;
+        const mx_host::CallResult result = plugin_call::withInputs(c.inputs(), 7);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].owner, nullptr);
+        EXPECT_EQ(boxes.boxes()[0].text, c.text);
+        EXPECT_EQ(boxes.boxes()[0].caption, "KZV Quorvel 5.0 Wrong Input");
+        EXPECT_EQ(boxes.boxes()[0].style, static_cast<UINT>(MB_SETFOREGROUND));
+        expectNoOutputs(result);
+    }
+}
+
+TEST_F(TabHarvestRefusalTest, WithoutExcelOnlyTheStartFailureIsShown) {
+    win32_testing::MessageBoxRecorder boxes;
+    const mx_host::CallResult result = plugin_call::withInputs(plugin_call::inputs(mx_host::text("input.xlsx")), 7);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
+    EXPECT_EQ(boxes.boxes()[0].caption, "tabHarvest");
+    expectNoOutputs(result);
+}
+
+}  // namespace
