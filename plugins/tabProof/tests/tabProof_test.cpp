@@ -72,10 +72,14 @@ TEST_F(TabProofTest, PrintModesChooseTheSheetTheWidthsAndTheOutputAction) {
         {1.7, 1, true, previewing},  {2.3, 2, false, printing}, {2, 2, false, printing},   {3, 1, true, {}},
         {-1, 1, true, {}},           {nan, 1, true, {}},        {1e12, 1, true, {}},
     };
+    std::size_t jobs = 0;
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.printMode);
         excel_testing::reset();
         const auto result = proof(mx_host::cellMatrix(2, 3, {1.0, "a", Element(), nan, 2.5, "b"}), c.printMode, -7);
+        // PrintOut hands exactly one job to the default printer; nothing else prints.
+        if (c.action == printing) ++jobs;
+        EXPECT_EQ(printer->jobs().size(), jobs);
         expectCleanCall(result);
         EXPECT_TRUE(holdsSuccess(result));
         EXPECT_TRUE(recorder.boxes().empty());

@@ -1,16 +1,19 @@
 // What the plug-in tests against the spreadsheet application share: a folder
-// with a template workbook written by openpyxl, the recorded boxes, and a
-// fresh journal for every test.
+// with a template workbook written by openpyxl, the recorded boxes, a fresh
+// journal for every test, and a recording printer as the default printer, so
+// that a print-out lands in the test rather than on a real printer.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "excel/testing.h"
 #include "excelTrace.h"
 #include "mx/host.h"
+#include "printing/testing.h"
 #include "pluginCall.h"
 #include "win32/testing.h"
 #include "workbookFiles.h"
@@ -18,6 +21,8 @@
 class PluginExcelTest : public testing::Test {
 protected:
     void SetUp() override {
+        printer = printers.addRecordingPrinter("Recorder");
+        printers.setDefaultPrinter("Recorder");
         excel_testing::reset();
         mx_host::resetTotals();
         workbook_files::write(templatePath, templateItems());
@@ -59,4 +64,6 @@ protected:
     const std::string templatePath = folder.file("template.xlsx");
     std::string templateBytes;
     win32_testing::MessageBoxRecorder recorder;
+    printing_testing::PrinterEnvironment printers;
+    std::shared_ptr<printing_testing::RecordingPrinter> printer;
 };
