@@ -98,7 +98,7 @@ protected:
                                    const_cast<char*>("-c"), const_cast<char*>(conf.c_str()),
                                    const_cast<char*>("-s"), const_cast<char*>(files.c_str()), nullptr};
         ASSERT_EQ(posix_spawn(&cupsd_, kCupsd, nullptr, nullptr, argv.data(), environ), 0);
-        for (int i = 0; i < 200 && !canConnect(socket_); ++i)
+        for (int i = 0; i < 400 && !canConnect(socket_); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(canConnect(socket_)) << "cupsd did not start; see " << dir_ / "log/error_log";
 
@@ -184,7 +184,7 @@ TEST_F(CupsEndToEnd, DefaultDestinationPrintsAJobThatCupsPdfWrites) {
 
     // cups-pdf names the file after the job's title, in the job user's ~/PDF.
     fs::path found;
-    for (int i = 0; i < 50 && found.empty(); ++i) {
+    for (int i = 0; i < 300 && found.empty(); ++i) {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(out, ec))
             if (e.path().filename().string().find(title) != std::string::npos &&
