@@ -1,6 +1,7 @@
 #include "cell_address.h"
 
 #include "grid.h"
+#include "workbook/cell_reference.h"
 
 namespace excel_server {
 
@@ -35,19 +36,9 @@ std::optional<CellRef> parseCellAddress(std::u16string_view text) {
     return CellRef{row, column};
 }
 
-std::string columnLetters(int column) {
-    std::string letters;
-    while (column > 0) {
-        int digit = (column - 1) % 26;
-        letters.insert(letters.begin(), static_cast<char>('A' + digit));
-        column = (column - 1) / 26;
-    }
-    return letters;
-}
+std::string columnLetters(int column) { return excel_model::detail::columnLetters(column); }
 
-std::string cellAddress(int row, int column) {
-    return columnLetters(column) + std::to_string(row);
-}
+std::string cellAddress(int row, int column) { return excel_model::detail::cellReferenceText(row, column); }
 
 std::string rangeAddress(int firstRow, int firstColumn, int lastRow, int lastColumn) {
     if (firstRow == lastRow && firstColumn == lastColumn) return cellAddress(firstRow, firstColumn);
