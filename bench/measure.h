@@ -1,5 +1,5 @@
-// What both workbook benchmarks share: the block's numbers, so that each writes the
-// same cells, and the timing and memory of one phase.
+// What the benchmarks share: the block's numbers, so that both workbook benchmarks
+// write the same cells, and the timing and memory of one phase.
 #pragma once
 
 #include <chrono>

@@ -4,45 +4,17 @@
 #include <olectl.h>
 #include <windows.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <string>
+
+#include "measure.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Phase;
 
 constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
-
-long statusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
-}
-
-struct Phase {
-    const char* name;
-    Clock::time_point start;
-    long rssBefore = statusKiB("VmRSS:");
-    explicit Phase(const char* n) : name(n) {
-        std::ofstream("/proc/self/clear_refs") << "5";  // peak resident size starts afresh
-        start = Clock::now();
-    }
-    void finish() const {
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const long peak = statusKiB("VmHWM:");
-        const long rss = statusKiB("VmRSS:");
-        std::printf("%-28s %8.2f s   peak %7.1f MiB   resident %7.1f MiB (%+.1f)\n", name, seconds,
-                    peak / 1024.0, rss / 1024.0, (rss - rssBefore) / 1024.0);
-    }
-};
 
 // A bottom-up 24-bit bitmap file of a colour gradient, in a movable block.
 HGLOBAL bitmapFile() {
