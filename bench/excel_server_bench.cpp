@@ -11,56 +11,23 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "excel/testing.h"
+#include "measure.h"
 #include "ole/text.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Phase;
+using bench::value;
 
 constexpr LONG kRows = 65536;
 constexpr LONG kColumns = 256;
 constexpr double kCells = double(kRows) * kColumns;
-
-double value(LONG row, LONG column) {
-    uint64_t x = (uint64_t(row) << 8 | uint64_t(column)) * 0x9E3779B97F4A7C15ull;
-    x ^= x >> 29;
-    return double(x >> 11) * 0x1.0p-53 * 1000.0;
-}
-
-long statusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    return -1;
-}
-
-// A phase's peak is its own: the kernel's high-water mark starts again at the current size.
-struct Phase {
-    const char* name;
-    long rssBefore;
-    Clock::time_point start;
-    explicit Phase(const char* n) : name(n), rssBefore(statusKiB("VmRSS:")) {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        start = Clock::now();
-    }
-    long finish() const {
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const long rss = statusKiB("VmRSS:");
-        std::printf("%-32s %8.2f s   peak %7.1f MiB   resident %7.1f MiB (%+.1f)\n", name, seconds,
-                    statusKiB("VmHWM:") / 1024.0, rss / 1024.0, (rss - rssBefore) / 1024.0);
-        return rss - rssBefore;
-    }
-};
 
 struct Failed {
     const char* what;
@@ -188,8 +155,8 @@ int main(int argc, char** argv) {
         {
             Phase phase("Range.Value put");
             check(invoke(range, 0x6, DISPATCH_PROPERTYPUT, {block}, nullptr), "Range.Value put");
-            long grown = phase.finish();
-            std::printf("%-32s %8.1f bytes a cell\n", "  model", grown * 1024.0 / kCells);
+            const long grown = phase.finish().grownKiB;
+            std::printf("%-34s %8.1f bytes a cell\n", "  model", grown * 1024.0 / kCells);
         }
         VariantClear(&block);
         {
@@ -198,7 +165,7 @@ int main(int argc, char** argv) {
             check(invoke(workbook, 0xAF, DISPATCH_METHOD, {name}, nullptr), "SaveCopyAs");
             VariantClear(&name);
             phase.finish();
-            std::printf("%-32s %8.1f MiB\n", "  file", double(std::filesystem::file_size(copy)) / (1 << 20));
+            std::printf("%-34s %8.1f MiB\n", "  file", double(std::filesystem::file_size(copy)) / (1 << 20));
         }
         {
             Phase phase("EntireColumn.AutoFit");
@@ -223,7 +190,7 @@ int main(int argc, char** argv) {
                 wrong += static_cast<VARIANT*>(data)[index].dblVal != value(row + 1, column + 1);
         SafeArrayUnaccessData(back.parray);
         VariantClear(&back);
-        std::printf("%-32s %zu cells differ\n", "  check", wrong);
+        std::printf("%-34s %zu cells differ\n", "  check", wrong);
         if (wrong) exitCode = 1;
     } catch (const Failed& failure) {
         std::printf("%s failed: %08lx\n", failure.what, static_cast<unsigned long>(failure.status));

@@ -8,58 +8,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "measure.h"
 
 namespace {
 
 using excel_model::Workbook;
 using excel_model::Worksheet;
-using Clock = std::chrono::steady_clock;
+using bench::Phase;
+using bench::value;
 
 constexpr int32_t kRows = Worksheet::kRows;
 constexpr int32_t kColumns = Worksheet::kColumns;
 constexpr double kCells = double(kRows) * kColumns;
-
-// Numbers with all 17 digits, as measured data has them: the worst case for the file's size.
-double value(int32_t row, int32_t column) {
-    uint64_t x = (uint64_t(row) << 8 | uint64_t(column)) * 0x9E3779B97F4A7C15ull;
-    x ^= x >> 29;
-    return double(x >> 11) * 0x1.0p-53 * 1000.0;
-}
-
-long statusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
-}
-
-// Starts a phase: the kernel's peak resident size is reset to the current one.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-struct Phase {
-    const char* name;
-    Clock::time_point start = Clock::now();
-    long rssBefore = statusKiB("VmRSS:");
-    explicit Phase(const char* n) : name(n) { resetPeak(); start = Clock::now(); }
-    double finish() const {
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const long peak = statusKiB("VmHWM:");
-        const long rss = statusKiB("VmRSS:");
-        std::printf("%-34s %8.2f s   peak %7.1f MiB   resident %7.1f MiB (%+.1f)\n", name, seconds,
-                    peak / 1024.0, rss / 1024.0, (rss - rssBefore) / 1024.0);
-        return seconds;
-    }
-};
 
 double fileMiB(const std::string& path) {
     return double(std::filesystem::file_size(path)) / (1 << 20);
@@ -92,7 +57,7 @@ double writeWithLibxlsxwriter(const std::string& path, bool constantMemory, cons
         }
     }
     if (workbook_close(workbook) != LXW_NO_ERROR) std::printf("libxlsxwriter failed\n");
-    const double seconds = phase.finish();
+    const double seconds = phase.finish().seconds;
     std::printf("%-34s %8.1f MiB\n", "  file", fileMiB(path));
     std::fflush(stdout);
     if (::write(channel[1], &seconds, sizeof seconds) != sizeof seconds) ::_exit(1);
@@ -129,17 +94,16 @@ int main(int argc, char** argv) {
         Worksheet& sheet = workbook->worksheetAt(0);
         {
             Phase phase("fill through the model");
-            const long before = statusKiB("VmRSS:");
             for (int32_t column = 1; column <= kColumns; ++column) {
                 for (int32_t row = 1; row <= kRows; ++row) sheet.setNumber(row, column, value(row, column));
             }
-            phase.finish();
-            std::printf("%-34s %8.1f bytes a cell\n", "  model", (statusKiB("VmRSS:") - before) * 1024.0 / kCells);
+            const long grown = phase.finish().grownKiB;
+            std::printf("%-34s %8.1f bytes a cell\n", "  model", grown * 1024.0 / kCells);
         }
         {
             Phase phase("save a copy (model)");
             workbook->saveCopyAs(copy);
-            saveSeconds = phase.finish();
+            saveSeconds = phase.finish().seconds;
             std::printf("%-34s %8.1f MiB\n", "  file", fileMiB(copy));
         }
     } catch (const std::exception& e) {
