@@ -5,28 +5,6 @@
 
 namespace {
 
-// What an element of a block gives as a number.
-double numberOf(const VARIANT& element) {
-    switch (element.vt) {
-    case VT_R8:
-        return element.dblVal;
-    case VT_EMPTY:
-        return 0.0;
-    case VT_BOOL:
-        return element.boolVal != VARIANT_FALSE ? 1.0 : 0.0;
-    case VT_I2:
-        return element.iVal;
-    case VT_I4:
-        return element.lVal;
-    case VT_R4:
-        return element.fltVal;
-    case VT_UI1:
-        return element.bVal;
-    default:
-        return std::nan("");
-    }
-}
-
 struct CellMatrixDeleter {
     void operator()(mxArray* matrix) const { mxDestroyArray(matrix); }
 };
@@ -37,6 +15,29 @@ void createTwoDimensional(COleSafeArray& array, VARTYPE elementType, int rows, i
 }
 
 }  // namespace
+
+std::optional<double> storedNumber(const VARIANT& value) {
+    switch (value.vt) {
+    case VT_R8:
+        return value.dblVal;
+    case VT_R4:
+        return value.fltVal;
+    case VT_I2:
+        return value.iVal;
+    case VT_I4:
+        return value.lVal;
+    case VT_UI1:
+        return value.bVal;
+    default:
+        return std::nullopt;
+    }
+}
+
+double blockNumber(const VARIANT& value) {
+    if (value.vt == VT_EMPTY) return 0.0;
+    if (value.vt == VT_BOOL) return value.boolVal != VARIANT_FALSE ? 1.0 : 0.0;
+    return storedNumber(value).value_or(std::nan(""));
+}
 
 void variantArrayFromCellMatrix(COleSafeArray& array, const mxArray* matrix, int rows, int columns,
                                 double nanReplacement) {
@@ -84,7 +85,7 @@ mxArray* cellMatrixFromValueBlock(VARIANT& value) {
 
     if (owned.vt != (VT_ARRAY | VT_VARIANT)) {
         mxArray* single = mxCreateCellMatrix(1, 1);
-        mxSetCell(single, 0, mxCreateScalarDouble(numberOf(owned)));
+        mxSetCell(single, 0, mxCreateScalarDouble(blockNumber(owned)));
         return single;
     }
 
@@ -107,7 +108,7 @@ mxArray* cellMatrixFromValueBlock(VARIANT& value) {
             LONG index[2] = {r, c};
             COleVariant element;
             block.GetElement(index, &element);
-            mxSetCell(out.get(), k, mxCreateScalarDouble(numberOf(element)));
+            mxSetCell(out.get(), k, mxCreateScalarDouble(blockNumber(element)));
             ++k;
         }
     }

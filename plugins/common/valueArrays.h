@@ -6,6 +6,16 @@
 #include <afxdisp.h>
 #include <mex.h>
 
+#include <optional>
+
+// The number a cell value holds when it is stored as one (any numeric VARIANT
+// type); nothing for an empty cell, a boolean, a text or an error value.
+std::optional<double> storedNumber(const VARIANT& value);
+
+// A cell value as a block element's number: a number itself, an empty cell 0,
+// a boolean 1 or 0, anything else (text, error value) NaN.
+double blockNumber(const VARIANT& value);
+
 // Fills `array`, which must be empty, with a rows x columns array of VARIANTs
 // (lower bounds 0): an empty element stays empty, a numeric one becomes its
 // first value as a double (NaN becomes nanReplacement), anything else its

@@ -9,24 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "valueArrays.h"
 
-std::optional<double> numberOf(const VARIANT& value) {
-    switch (value.vt) {
-    case VT_R8:
-        return value.dblVal;
-    case VT_R4:
-        return value.fltVal;
-    case VT_I2:
-        return value.iVal;
-    case VT_I4:
-        return value.lVal;
-    case VT_UI1:
-        return value.bVal;
-    default:
-        return std::nullopt;
-    }
-}
+namespace {
 
 // The sign the spreadsheet shows for an error value; its codes run from
 // 0x800A07D0 (#NULL!) to 0x800A07FA (#N/A).
@@ -145,15 +130,14 @@ std::string cellText(const VARIANT& value) {
     if (value.vt == VT_BSTR) return std::string(static_cast<LPCSTR>(CString(value.bstrVal)));
     if (value.vt == VT_BOOL) return value.boolVal != VARIANT_FALSE ? "TRUE" : "FALSE";
     if (value.vt == VT_ERROR) return errorText(value.scode);
-    if (const std::optional<double> number = numberOf(value)) return generalNumberText(*number);
+    if (const std::optional<double> number = storedNumber(value)) return generalNumberText(*number);
     return std::string();
 }
 
 double cellNumber(const VARIANT& value) {
-    if (value.vt == VT_EMPTY) return 0.0;
-    if (value.vt == VT_BOOL) return value.boolVal != VARIANT_FALSE ? 1.0 : 0.0;
+    // Only a text differs from a block element: here it is read as typed.
     if (value.vt == VT_BSTR) return numberFromText(cellText(value)).value_or(std::nan(""));
-    return numberOf(value).value_or(std::nan(""));
+    return blockNumber(value);
 }
 
 int cellCount(double number) {
