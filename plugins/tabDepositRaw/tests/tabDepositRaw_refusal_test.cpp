@@ -8,24 +8,12 @@
 #include "excel/testing.h"
 #include "mx/host.h"
 #include "pluginCall.h"
+#include "tabDepositRawInputs.h"
 #include "win32/testing.h"
 
 namespace {
 
 using mx_host::Array;
-
-enum Input {
-    workbookPath,
-    headerTexts,
-    tableTexts,
-    cellB7Text,
-    columnCTexts,
-    cellB10Text,
-    inputData,
-    oldSourceContribution,
-    sheet4Data,
-    copyPath
-};
 
 Array cell(mwSize rows, mwSize columns, std::initializer_list<mx_host::Element> rowByRow) {
     return mx_host::cellMatrix(rows, columns, rowByRow);

@@ -13,6 +13,7 @@
 #include "excel/testing.h"
 #include "mx/host.h"
 #include "pluginCall.h"
+#include "tabDepositRawInputs.h"
 #include "win32/testing.h"
 #include "workbookFiles.h"
 
@@ -20,19 +21,6 @@ namespace {
 
 using mx_host::Array;
 using workbook_files::Sheet;
-
-enum Input {
-    workbookPath,
-    headerTexts,
-    tableTexts,
-    cellB7Text,
-    columnCTexts,
-    cellB10Text,
-    inputData,
-    oldSourceContribution,
-    sheet4Data,
-    copyPath
-};
 
 // Old content wherever the writer may write or clear, so that both show.
 std::vector<std::string> templateItems(int worksheets = 4) {
