@@ -8,6 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev libexpat1-dev
   libcairo2-dev libgdk-pixbuf-2.0-dev
+  libpango1.0-dev
+  # Faces with the metrics of the fonts that workbooks name (Calibri, Cambria, Arial, Times
+  # New Roman, Courier New), and a fallback that covers most scripts.
+  fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 fonts-dejavu-core
   libcups2-dev cups printer-driver-cups-pdf
   libpoppler-glib-dev
   python3-openpyxl libxlsxwriter-dev

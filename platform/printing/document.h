@@ -10,7 +10,7 @@ namespace printing {
 
 // Rectangles are in device pixels, relative to the printable area's top-left corner.
 struct Drawing {
-    enum class Kind { Image, Text };
+    enum class Kind { Image, Text, Line };
     Kind kind = Kind::Image;
     int x = 0;
     int y = 0;
@@ -18,7 +18,8 @@ struct Drawing {
     int height = 0;
     int sourceWidth = 0;   // the image's pixels used
     int sourceHeight = 0;
-    std::string text;  // a text drawing's characters
+    std::string text;  // a text drawing's characters; its rectangle is the one it is cut to
+    // A line goes from (x, y) to (x + width, y + height).
 };
 
 struct Page {

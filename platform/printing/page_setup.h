@@ -18,6 +18,13 @@ struct PageSetup {
     bool operator==(const PageSetup&) const = default;
 };
 
+// A paper size, portrait.
+struct Paper {
+    int widthHundredthsMm = 0;
+    int lengthHundredthsMm = 0;
+    bool operator==(const Paper&) const = default;
+};
+
 // A sheet given in hundredths of a millimetre, with its unprintable margins, at a resolution.
 PageSetup pageSetupFromHundredthsMm(int width, int length, int left, int top, int right,
                                     int bottom, int dpiX, int dpiY);

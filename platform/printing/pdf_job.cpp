@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -151,50 +152,55 @@ bool PdfJob::drawImage(const ImageView& image, int xDest, int yDest, int destWid
     return true;
 }
 
-namespace {
-
-void setTextFont(cairo_t* cr, int lineHeight) {
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, lineHeight * 0.7);
+bool PdfJob::drawText(const Font& font, const std::string& text, double x, double baseline,
+                      const Rectangle& clip) {
+    if (failed_ || !inPage_ || clip.width <= 0 || clip.height <= 0) return false;
+    cairo_t* cr = cairo_->cr;
+    const PageSetup& setup = document_.pages.back().setup;
+    cairo_save(cr);
+    cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_translate(cr, x, baseline);
+    // Text is set in points.
+    cairo_scale(cr, setup.dpiX / kPointsPerInch, setup.dpiY / kPointsPerInch);
+    const bool shown = showText(cr, font, text);
+    cairo_restore(cr);
+    if (!shown || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        failed_ = true;
+        return false;
+    }
+    Drawing d;
+    d.kind = Drawing::Kind::Text;
+    d.x = clip.x;
+    d.y = clip.y;
+    d.width = clip.width;
+    d.height = clip.height;
+    d.text = text;
+    document_.pages.back().drawings.push_back(std::move(d));
+    return true;
 }
 
-}  // namespace
-
-double PdfJob::textWidth(int lineHeight, const std::string& text) {
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    setTextFont(cr, lineHeight);
-    cairo_text_extents_t extents{};
-    cairo_text_extents(cr, text.c_str(), &extents);
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
-    return extents.x_advance;
-}
-
-bool PdfJob::drawText(int x, int y, int width, int lineHeight, const std::string& text,
-                      bool alignRight) {
-    if (failed_ || !inPage_ || lineHeight <= 0 || width <= 0) return false;
+bool PdfJob::drawLine(double x0, double y0, double x1, double y1, double width) {
+    if (failed_ || !inPage_ || width <= 0) return false;
     cairo_t* cr = cairo_->cr;
     cairo_save(cr);
-    cairo_rectangle(cr, x, y, width, lineHeight);
-    cairo_clip(cr);
-    setTextFont(cr, lineHeight);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    const double left = alignRight ? x + width - textWidth(lineHeight, text) : x;
-    cairo_move_to(cr, left, y + lineHeight * 0.78);
-    cairo_show_text(cr, text.c_str());
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
     cairo_restore(cr);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         failed_ = true;
         return false;
     }
     Drawing d;
-    d.kind = Drawing::Kind::Text;
-    d.x = x;
-    d.y = y;
-    d.width = width;
-    d.height = lineHeight;
-    d.text = text;
+    d.kind = Drawing::Kind::Line;
+    d.x = static_cast<int>(std::lround(x0));
+    d.y = static_cast<int>(std::lround(y0));
+    d.width = static_cast<int>(std::lround(x1 - x0));
+    d.height = static_cast<int>(std::lround(y1 - y0));
     document_.pages.back().drawings.push_back(std::move(d));
     return true;
 }

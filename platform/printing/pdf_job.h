@@ -8,6 +8,7 @@
 #include <string>
 
 #include "printing/document.h"
+#include "printing/fonts.h"
 
 namespace printing {
 
@@ -19,6 +20,13 @@ struct ImageView {
     int height = 0;
     int stride = 0;         // bytes from one stored row to the next
     bool bottomUp = false;  // the first stored row is the image's bottom row
+};
+
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
 };
 
 class PdfJob {
@@ -35,12 +43,12 @@ public:
     // destination rectangle. A negative size on one side and not the other mirrors.
     bool drawImage(const ImageView& image, int xDest, int yDest, int destWidth, int destHeight,
                    int xSrc, int ySrc, int srcWidth, int srcHeight);
-    // Draws one line of text (UTF-8) in the box of width x lineHeight pixels at (x, y),
-    // from its left edge or up to its right edge; what does not fit the box is cut off.
-    bool drawText(int x, int y, int width, int lineHeight, const std::string& text,
-                  bool alignRight = false);
-    // The width in pixels that drawText gives the text at that line height.
-    static double textWidth(int lineHeight, const std::string& text);
+    // Sets one line of text (UTF-8) in the font with its baseline's left end at (x, baseline);
+    // what lies outside the clip rectangle is cut off.
+    bool drawText(const Font& font, const std::string& text, double x, double baseline,
+                  const Rectangle& clip);
+    // A straight line of the given width, all in device pixels.
+    bool drawLine(double x0, double y0, double x1, double y1, double width);
     bool endPage();
     // Ends the PDF. False when cairo failed on the way.
     bool finish(Document& out);

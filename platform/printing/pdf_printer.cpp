@@ -72,6 +72,12 @@ PageSetup PdfPrinter::pageSetup() const {
                                      kDpi, kDpi);
 }
 
+std::optional<PageSetup> PdfPrinter::pageSetupFor(const Paper& paper) const {
+    if (paper.widthHundredthsMm <= 0 || paper.lengthHundredthsMm <= 0) return std::nullopt;
+    return pageSetupFromHundredthsMm(paper.widthHundredthsMm, paper.lengthHundredthsMm, 0, 0, 0,
+                                     0, kDpi, kDpi);
+}
+
 std::string PdfPrinter::folder() {
     if (const char* dir = std::getenv("PDF_PRINTER_DIR"); dir && *dir) return dir;
     const char* home = std::getenv("HOME");

@@ -1,5 +1,5 @@
-// The built-in printer "PDF": A4 at 600 pixels per inch, no unprintable margin. Each job
-// becomes "<document name>.pdf" in the folder named by PDF_PRINTER_DIR, else ~/PDF; when
+// The built-in printer "PDF": A4 (or the paper a job asks for) at 600 pixels per inch, no unprintable
+// margin. Each job becomes "<document name>.pdf" in the folder named by PDF_PRINTER_DIR, else ~/PDF; when
 // that name is taken, "<document name> (2).pdf" and so on. No file is ever overwritten.
 #pragma once
 
@@ -15,6 +15,8 @@ public:
 
     std::string name() const override { return kName; }
     PageSetup pageSetup() const override;
+    // A PDF page can have any size.
+    std::optional<PageSetup> pageSetupFor(const Paper& paper) const override;
     std::uint32_t print(const Document& document) override;
 
     // The folder that jobs go to.

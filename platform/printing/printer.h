@@ -23,6 +23,8 @@ public:
     virtual std::string name() const = 0;
     // The printer's own page in portrait orientation.
     virtual PageSetup pageSetup() const = 0;
+    // Its page for other paper, portrait, when it takes that paper.
+    virtual std::optional<PageSetup> pageSetupFor(const Paper&) const { return std::nullopt; }
     // Whether the printer takes stretched device-independent bitmaps.
     virtual bool stretchesBitmaps() const { return true; }
     // Called before a spooling step does its work: a nonzero code makes that step fail.

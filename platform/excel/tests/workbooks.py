@@ -3,12 +3,14 @@
 usage: workbooks.py fixture PATH          the small workbook most tests open
        workbooks.py template PATH         the round trip's template
        workbooks.py check-copy PATH       checks the round trip's saved copy
+       workbooks.py print-out PATH        sheets for the print-out's tests
 """
 import sys
 
 from openpyxl import Workbook, load_workbook
 from openpyxl.chart import BarChart, Reference
 from openpyxl.styles import Font
+from openpyxl.worksheet.page import PageMargins
 
 
 def fixture(path):
@@ -57,6 +59,44 @@ def template(path):
     wb.save(path)
 
 
+def print_out(path):
+    # Table: bold captions over a small table, column D and row 6 hidden; the tests set the
+    # widths and number formats through the application. Area: a print area on a grid with
+    # gridlines, landscape A4. Empty: nothing. Big: more rows and columns than a page holds.
+    wb = Workbook()
+    table = wb.active
+    table.title = "Table"
+    table.page_margins = PageMargins(left=0.5, right=0.5, top=0.6, bottom=0.6)
+    for column, caption in enumerate(["Sample", "Fe", "Mn", "Secret"], start=1):
+        table.cell(row=1, column=column, value=caption).font = Font(bold=True)
+    for row in range(2, 7):
+        table.cell(row=row, column=1, value="S%d" % (row - 1))
+        table.cell(row=row, column=2, value=row * 1.25)
+        table.cell(row=row, column=3, value=row * 100 + 0.5)
+        table.cell(row=row, column=4, value="hidden%d" % row)
+    table["A6"] = "gone"
+    table.column_dimensions["D"].hidden = True
+    table.row_dimensions[6].hidden = True
+    area = wb.create_sheet("Area")
+    for row in range(1, 21):
+        for column in range(1, 7):
+            area.cell(row=row, column=column, value="r%dc%d" % (row, column))
+    area.print_area = "C3:D4"
+    area.print_options.gridLines = True
+    area.page_setup.orientation = "landscape"
+    area.page_setup.paperSize = area.PAPERSIZE_A4
+    wb.create_sheet("Empty")
+    big = wb.create_sheet("Big")
+    for row in range(1, 151):
+        for column in range(1, 13):
+            big.cell(row=row, column=column, value="R%dC%d" % (row, column))
+    big.page_margins = PageMargins(left=0.75, right=0.75, top=1, bottom=1)
+    chart = BarChart()
+    chart.add_data(Reference(table, min_col=2, min_row=1, max_row=5))
+    wb.create_chartsheet("Chart").add_chart(chart)
+    wb.save(path)
+
+
 def check(condition, what):
     if not condition:
         print("mismatch:", what)
@@ -92,4 +132,4 @@ def check_copy(path):
 
 
 if __name__ == "__main__":
-    {"fixture": fixture, "template": template, "check-copy": check_copy}[sys.argv[1]](sys.argv[2])
+    {"fixture": fixture, "template": template, "check-copy": check_copy, "print-out": print_out}[sys.argv[1]](sys.argv[2])

@@ -1,6 +1,7 @@
 // Column widths: the model speaks in characters of the standard font's digits, as the
-// spreadsheet's ColumnWidth does; the file's <col width> adds the cell padding. Both sides
-// assume the default fonts' digit width of 7 pixels and a padding of 5 pixels.
+// spreadsheet's ColumnWidth does; the file's <col width> adds the cell padding. The model
+// assumes the default fonts' digit width of 7 pixels and a padding of 5 pixels; a print-out
+// measures the workbook's own font.
 #pragma once
 
 #include <cmath>
@@ -10,14 +11,19 @@ namespace excel_model::detail {
 inline constexpr double kDigitPixels = 7.0;
 inline constexpr double kPaddingPixels = 5.0;
 
-inline double fileWidthFromCharacters(double characters) {
+// The widths of a font whose digits are `digit` pixels wide: the file's width of a column of
+// so many characters, and the whole pixels that a file's width gives.
+inline double fileWidthFromCharacters(double characters, double digit = kDigitPixels) {
     if (characters <= 0.0) return 0.0;
-    return std::trunc((characters * kDigitPixels + kPaddingPixels) / kDigitPixels * 256.0) / 256.0;
+    return std::trunc((characters * digit + kPaddingPixels) / digit * 256.0) / 256.0;
+}
+
+inline double pixelsFromFileWidth(double width, double digit = kDigitPixels) {
+    return std::trunc((256.0 * width + std::trunc(128.0 / digit)) / 256.0 * digit);
 }
 
 inline double charactersFromFileWidth(double width) {
-    const double pixels =
-        std::trunc((256.0 * width + std::trunc(128.0 / kDigitPixels)) / 256.0 * kDigitPixels);
+    const double pixels = pixelsFromFileWidth(width);
     if (pixels <= kPaddingPixels) return 0.0;
     return std::trunc((pixels - kPaddingPixels) / kDigitPixels * 100.0 + 0.5) / 100.0;
 }

@@ -60,7 +60,17 @@ const char* builtinFormatCode(uint32_t id) {
     return nullptr;
 }
 
-Styles::Styles() : formats_(1) {}
+Styles::Styles() : formats_(1), fonts_(1) {}
+
+const Font& Styles::font(uint32_t cellFormat) const {
+    const uint32_t id = cellFormat < formats_.size() ? formats_[cellFormat].fontId : 0;
+    return id < fonts_.size() ? fonts_[id] : fonts_.front();
+}
+
+void Styles::loadFonts(std::vector<Font> fonts) {
+    if (fonts.empty()) fonts.emplace_back();
+    fonts_ = std::move(fonts);
+}
 
 std::string Styles::formatCode(uint32_t cellFormat) const {
     if (cellFormat >= formats_.size()) return "General";

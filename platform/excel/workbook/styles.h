@@ -12,10 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "workbook.h"
+
 namespace excel_model::detail {
 
 struct CellFormat {
     uint32_t numFmtId = 0;
+    // Read from the attributes and children below, which a saved copy writes back.
+    uint32_t fontId = 0;
+    Alignment alignment;
     std::string attributes;  // the other attributes of the <xf>, serialized (fontId, ...)
     std::string children;    // its child elements, serialized (alignment, protection)
 };
@@ -38,10 +43,14 @@ public:
 
     std::size_t size() const { return formats_.size(); }
     const CellFormat& format(uint32_t index) const { return formats_[index]; }
+    // The font of a cell format; the first font for an index that names none.
+    const Font& font(uint32_t cellFormat) const;
+    const Font& defaultFont() const { return fonts_.front(); }
 
     // Loading from a file: replaces the default format by the file's.
     void loadFormats(std::vector<CellFormat> formats);
     void addCustomCode(uint32_t id, std::string code);
+    void loadFonts(std::vector<Font> fonts);
 
     // Saving: what was added since loading, to be appended to the file's lists.
     std::size_t loadedFormatCount() const { return loadedFormatCount_; }
@@ -51,6 +60,7 @@ public:
 
 private:
     std::vector<CellFormat> formats_;
+    std::vector<Font> fonts_;
     std::size_t loadedFormatCount_ = 1;
     std::map<uint32_t, std::string> customCodes_;
     std::vector<uint32_t> addedCodeIds_;

@@ -53,6 +53,28 @@ struct CellValue {
     bool operator==(const CellValue&) const = default;
 };
 
+// A font of the workbook's styles.
+struct Font {
+    std::string name = "Calibri";
+    double size = 11.0;  // points
+    bool bold = false;
+    bool italic = false;
+
+    bool operator==(const Font&) const = default;
+};
+
+enum class HorizontalAlignment : uint8_t {
+    General, Left, Center, Right, Fill, Justify, CenterContinuous, Distributed
+};
+enum class VerticalAlignment : uint8_t { Bottom, Top, Center, Justify, Distributed };
+
+struct Alignment {
+    HorizontalAlignment horizontal = HorizontalAlignment::General;
+    VerticalAlignment vertical = VerticalAlignment::Bottom;
+
+    bool operator==(const Alignment&) const = default;
+};
+
 namespace detail {
 struct SharedParts;
 struct Chunk;
@@ -108,7 +130,35 @@ public:
     // a sheet without such cells.
     std::optional<Bounds> usedRange() const;
 
+    // The cell's look as its cell format gives it.
+    const Font& font(int32_t row, int32_t column) const;
+    Alignment alignment(int32_t row, int32_t column) const;
+
+    // Rows and columns as the file shapes them. Heights are in points; a row without a height
+    // of its own has the sheet's default one, which the file may leave unsaid.
+    std::optional<double> rowHeight(int32_t row) const;
+    std::optional<double> defaultRowHeight() const { return defaultRowHeight_; }
+    bool rowHidden(int32_t row) const;
+    bool columnHidden(int32_t column) const;
+
+    // How the sheet goes on paper, as its page setup in the file says.
+    struct PageLayout {
+        // Inches from the paper's edges; the application's own where the file has none.
+        double leftMargin = 0.7;
+        double rightMargin = 0.7;
+        double topMargin = 0.75;
+        double bottomMargin = 0.75;
+        bool landscape = false;
+        uint32_t paperSize = 0;  // the file's paper code (1 letter, 9 A4...); 0 for none
+        bool gridLines = false;
+        bool headings = false;
+        // The print area (the defined name _xlnm.Print_Area): empty for the used range.
+        std::vector<Bounds> printArea;
+    };
+    const PageLayout& pageLayout() const { return pageLayout_; }
+
 private:
+    friend class Workbook;  // sets the print area, which the workbook part names
     friend class detail::WorksheetReader;
     friend class detail::WorksheetWriter;
 
@@ -116,11 +166,14 @@ private:
         double width = -1.0;      // characters; negative while unset
         double fileWidth = -1.0;  // as the file had it, kept exact while the width is unchanged
         uint32_t style = 0;      // cell format of the column's empty cells
+        bool hidden = false;     // as read
         std::string attributes;  // other <col> attributes, serialized (hidden, outlineLevel...)
     };
     struct RowInfo {
         uint32_t style = 0;
         bool customFormat = false;
+        double height = -1.0;  // points, as read; negative for none
+        bool hidden = false;   // as read
         std::string attributes;  // other <row> attributes, serialized (ht, hidden...)
     };
 
@@ -147,6 +200,8 @@ private:
     };
     std::unordered_map<uint32_t, Formula> formulas_;
     double defaultWidth_ = kStandardWidth;
+    std::optional<double> defaultRowHeight_;
+    PageLayout pageLayout_;
 };
 
 // Other: a dialog or macro sheet, kept in the file and counted among the sheets, not a worksheet.
@@ -199,6 +254,9 @@ public:
     std::size_t worksheetCount() const { return worksheets_.size(); }
     Worksheet& worksheetAt(std::size_t index);
     const Worksheet& worksheetAt(std::size_t index) const;
+
+    // The font of the workbook's Normal style, whose digits are the unit of column widths.
+    const Font& defaultFont() const;
 
 private:
     Workbook();

@@ -4,6 +4,7 @@
 #include "cell_reference.h"
 #include "column_width.h"
 #include "package.h"
+#include "print_area.h"
 #include "shared_parts.h"
 #include "xml.h"
 #include "zip_reader.h"
@@ -141,7 +142,21 @@ struct SheetEntry {
 class WorkbookXmlReader : public XmlHandler {
 public:
     std::vector<SheetEntry> sheets;
+    // The texts of the print areas, by the position of their sheet in the list.
+    std::map<std::size_t, std::string> printAreas;
+
     void startElement(std::string_view name, XmlAttributes attributes) override {
+        if (localName(name) == "definedName") {
+            const char* definedName = findAttribute(attributes, "name");
+            const char* sheet = findAttribute(attributes, "localSheetId");
+            if (!definedName || std::string_view(definedName) != "_xlnm.Print_Area" || !sheet) return;
+            const int64_t index = parseInteger(sheet).value_or(-1);
+            if (index >= 0 && index < static_cast<int64_t>(kMaxSheets)) {
+                printArea_ = &printAreas[static_cast<std::size_t>(index)];
+                printArea_->clear();
+            }
+            return;
+        }
         if (localName(name) != "sheet") return;
         const char* sheetName = findAttribute(attributes, "name");
         // The relationship id is the attribute "id" of the relationships namespace, "r:id".
@@ -154,23 +169,79 @@ public:
         if (sheets.size() >= kMaxSheets) throw PartError("more than 4096 sheets");
         sheets.push_back({sheetName, id});
     }
-    void endElement(std::string_view) override {}
-    void characters(std::string_view) override {}
+    void endElement(std::string_view) override { printArea_ = nullptr; }
+    void characters(std::string_view text) override {
+        if (!printArea_) return;
+        // A print area is a short list of ranges; anything longer is none.
+        if (printArea_->size() + text.size() > 4096) {
+            printArea_->clear();
+            printArea_ = nullptr;
+        } else {
+            *printArea_ += text;
+        }
+    }
+
+private:
+    std::string* printArea_ = nullptr;
 };
+
+bool isTrue(const char* value) {
+    return value && (std::string_view(value) == "1" || std::string_view(value) == "true");
+}
+
+HorizontalAlignment horizontalAlignment(std::string_view value) {
+    static constexpr std::pair<std::string_view, HorizontalAlignment> kNames[] = {
+        {"left", HorizontalAlignment::Left},
+        {"center", HorizontalAlignment::Center},
+        {"right", HorizontalAlignment::Right},
+        {"fill", HorizontalAlignment::Fill},
+        {"justify", HorizontalAlignment::Justify},
+        {"centerContinuous", HorizontalAlignment::CenterContinuous},
+        {"distributed", HorizontalAlignment::Distributed},
+    };
+    for (const auto& [text, alignment] : kNames)
+        if (value == text) return alignment;
+    return HorizontalAlignment::General;
+}
+
+VerticalAlignment verticalAlignment(std::string_view value) {
+    static constexpr std::pair<std::string_view, VerticalAlignment> kNames[] = {
+        {"top", VerticalAlignment::Top},
+        {"center", VerticalAlignment::Center},
+        {"justify", VerticalAlignment::Justify},
+        {"distributed", VerticalAlignment::Distributed},
+    };
+    for (const auto& [text, alignment] : kNames)
+        if (value == text) return alignment;
+    return VerticalAlignment::Bottom;
+}
 
 class StylesReader : public XmlHandler {
 public:
     explicit StylesReader(Styles& styles) : styles_(styles) {}
     std::vector<CellFormat> formats;
+    std::vector<Font> fonts;
 
     void startElement(std::string_view name, XmlAttributes attributes) override {
         ++depth_;
         const std::string_view local = localName(name);
         if (inXf_) {
             capture_.start(name, attributes);
+            if (local == "alignment") {
+                Alignment& alignment = formats.back().alignment;
+                if (const char* h = findAttribute(attributes, "horizontal")) alignment.horizontal = horizontalAlignment(h);
+                if (const char* v = findAttribute(attributes, "vertical")) alignment.vertical = verticalAlignment(v);
+            }
             return;
         }
-        if (local == "numFmt") {
+        if (inFonts_) {
+            readFont(local, attributes);
+            return;
+        }
+        if (local == "fonts") {
+            inFonts_ = true;
+            fontsDepth_ = depth_;
+        } else if (local == "numFmt") {
             const char* id = findAttribute(attributes, "numFmtId");
             const char* code = findAttribute(attributes, "formatCode");
             auto value = id ? parseInteger(id) : std::nullopt;
@@ -189,6 +260,10 @@ public:
                 }
                 format.numFmtId = static_cast<uint32_t>(*value);
             }
+            if (const char* font = findAttribute(attributes, "fontId")) {
+                auto value = parseInteger(font);
+                if (value && *value >= 0 && *value <= UINT32_MAX) format.fontId = static_cast<uint32_t>(*value);
+            }
             format.attributes = attributesExcept(attributes, {"numFmtId", "applyNumberFormat"});
             formats.push_back(std::move(format));
             inXf_ = true;
@@ -205,6 +280,8 @@ public:
             }
         } else if (localName(name) == "cellXfs") {
             inCellXfs_ = false;
+        } else if (inFonts_ && depth_ == fontsDepth_) {
+            inFonts_ = false;
         }
         --depth_;
     }
@@ -213,12 +290,41 @@ public:
     }
 
 private:
+    // A <font> of the <fonts> list and its children; elements it does not know are skipped.
+    void readFont(std::string_view local, XmlAttributes attributes) {
+        if (depth_ == fontsDepth_ + 1) {
+            if (local != "font") return;
+            // What a font leaves out is the first font's, as the Normal style's.
+            Font font;
+            if (!fonts.empty()) {
+                font.name = fonts.front().name;
+                font.size = fonts.front().size;
+            }
+            fonts.push_back(font);
+            return;
+        }
+        if (depth_ != fontsDepth_ + 2 || fonts.empty()) return;
+        Font& font = fonts.back();
+        const char* value = findAttribute(attributes, "val");
+        if (local == "b") {
+            font.bold = !value || isTrue(value);
+        } else if (local == "i") {
+            font.italic = !value || isTrue(value);
+        } else if (local == "sz" && value) {
+            if (auto size = parseDouble(value); size && *size > 0 && *size <= 409) font.size = *size;
+        } else if (local == "name" && value && *value) {
+            font.name = value;
+        }
+    }
+
     Styles& styles_;
     XmlCapture capture_;
     int depth_ = 0;
     int xfDepth_ = 0;
+    int fontsDepth_ = 0;
     bool inCellXfs_ = false;
     bool inXf_ = false;
+    bool inFonts_ = false;
 };
 
 // Collects the text of a shared or inline string: the <t> elements, leaving out phonetic runs,
@@ -325,7 +431,7 @@ public:
             } else if (local == "dimension") {
                 skipping_ = true;  // recomputed on save
             } else {
-                if (local == "sheetFormatPr") readSheetFormat(attributes);
+                readPageLayout(local, attributes);
                 capturing_ = true;
                 capture_.start(name, attributes);
                 captureName_ = local;
@@ -381,7 +487,36 @@ private:
         }
     }
 
+    // Elements that shape the sheet on screen and paper, read as they pass by to be kept.
+    void readPageLayout(std::string_view local, XmlAttributes attributes) {
+        auto number = [&](const char* name, double& into, double low, double high) {
+            if (const char* text = findAttribute(attributes, name))
+                if (auto value = parseDouble(text); value && *value >= low && *value <= high) into = *value;
+        };
+        Worksheet::PageLayout& layout = sheet_.pageLayout_;
+        if (local == "sheetFormatPr") {
+            readSheetFormat(attributes);
+        } else if (local == "pageMargins") {
+            number("left", layout.leftMargin, 0, 49);
+            number("right", layout.rightMargin, 0, 49);
+            number("top", layout.topMargin, 0, 49);
+            number("bottom", layout.bottomMargin, 0, 49);
+        } else if (local == "pageSetup") {
+            const char* orientation = findAttribute(attributes, "orientation");
+            layout.landscape = orientation && std::string_view(orientation) == "landscape";
+            if (const char* paper = findAttribute(attributes, "paperSize"))
+                if (auto code = parseInteger(paper); code && *code > 0 && *code <= UINT32_MAX)
+                    layout.paperSize = static_cast<uint32_t>(*code);
+        } else if (local == "printOptions") {
+            layout.gridLines = isTrue(findAttribute(attributes, "gridLines"));
+            layout.headings = isTrue(findAttribute(attributes, "headings"));
+        }
+    }
+
     void readSheetFormat(XmlAttributes attributes) {
+        if (const char* height = findAttribute(attributes, "defaultRowHeight")) {
+            if (auto h = parseDouble(height); h && *h >= 0 && *h <= 409) sheet_.defaultRowHeight_ = *h;
+        }
         if (const char* width = findAttribute(attributes, "defaultColWidth")) {
             if (auto w = parseDouble(width); w && *w >= 0 && *w <= 255) {
                 sheet_.defaultWidth_ = charactersFromFileWidth(*w);
@@ -419,6 +554,7 @@ private:
             fileWidth = *value;
         }
         const uint32_t style = styleIndex(findAttribute(attributes, "style"));
+        const bool hidden = isTrue(findAttribute(attributes, "hidden"));
         const std::string others =
             attributesExcept(attributes, {"min", "max", "width", "style", "customWidth"});
         for (int64_t column = *first; column <= *last; ++column) {
@@ -426,6 +562,7 @@ private:
             info.width = width;
             info.fileWidth = fileWidth;
             info.style = style;
+            info.hidden = hidden;
             info.attributes = others;
         }
     }
@@ -491,14 +628,15 @@ private:
         const std::string others =
             attributesExcept(attributes, {"r", "spans", "s", "customFormat"});
         const char* style = findAttribute(attributes, "s");
-        const char* custom = findAttribute(attributes, "customFormat");
-        const bool customFormat =
-            custom && (std::string_view(custom) == "1" || std::string_view(custom) == "true");
+        const bool customFormat = isTrue(findAttribute(attributes, "customFormat"));
         if (style || customFormat || !others.empty()) {
             auto& info = sheet_.rowInfo_[static_cast<int32_t>(row)];
             info.style = styleIndex(style);
             info.customFormat = customFormat;
             info.attributes = others;
+            if (const char* height = findAttribute(attributes, "ht"))
+                if (auto h = parseDouble(height); h && *h >= 0 && *h <= 409) info.height = *h;
+            info.hidden = isTrue(findAttribute(attributes, "hidden"));
         }
     }
 
@@ -728,6 +866,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             StylesReader styles(shared.styles);
             parseWhole(styles, *stylesPart, zip.read(*stylesPart));
             shared.styles.loadFormats(std::move(styles.formats));
+            shared.styles.loadFonts(std::move(styles.fonts));
             package.hasStyles = true;
         }
         auto stringsPart = partOfType("/sharedStrings");
@@ -769,6 +908,9 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
                 if (xml.rootName.empty() || localName(xml.rootName) != "worksheet") {
                     throw PartError("the part of sheet '" + entry.name + "' is not a worksheet");
                 }
+                if (auto area = sheetList.printAreas.find(workbook->sheets_.size());
+                    area != sheetList.printAreas.end())
+                    worksheet->pageLayout_.printArea = parsePrintArea(area->second);
                 worksheetEntries[*part] = package.worksheets.size() - 1;
                 modelParts.insert(*part);
                 workbook->worksheets_.push_back(worksheet.get());

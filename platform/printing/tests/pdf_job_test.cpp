@@ -112,7 +112,7 @@ TEST(PdfJob, PartOfAnImageAndPagesOfTheirOwnSizes) {
     ASSERT_TRUE(job.drawImage(view(px, false), -150, -150, 1200, 1200, 0, 0, kSide / 2, kSide));
     ASSERT_TRUE(job.endPage());
     ASSERT_TRUE(job.startPage(printing::landscape(portrait)));
-    ASSERT_TRUE(job.drawText(0, 0, 2000, 100, "Hello there"));
+    ASSERT_TRUE(job.drawText(printing::Font{}, "Hello there", 0, 80, {0, 0, 2000, 100}));
     printing::Document doc;
     ASSERT_TRUE(job.finish(doc));
 

@@ -2,10 +2,60 @@
 
 #include <poppler.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 namespace pdf_reader {
+
+namespace {
+
+// The page's text in words; poppler counts characters, not bytes, in its boxes and fonts.
+std::vector<Word> words(PopplerPage* page, const std::string& text) {
+    std::vector<Word> out;
+    PopplerRectangle* boxes = nullptr;
+    guint boxCount = 0;
+    if (!poppler_page_get_text_layout(page, &boxes, &boxCount)) return out;
+    GList* attributes = poppler_page_get_text_attributes(page);
+    bool inWord = false;
+    guint index = 0;
+    for (const char* p = text.c_str(); *p && index < boxCount; p = g_utf8_next_char(p), ++index) {
+        const gunichar c = g_utf8_get_char(p);
+        if (g_unichar_isspace(c)) {
+            inWord = false;
+            continue;
+        }
+        const PopplerRectangle& box = boxes[index];
+        if (!inWord) {
+            Word word;
+            word.left = box.x1;
+            word.top = box.y1;
+            word.right = box.x2;
+            word.bottom = box.y2;
+            for (GList* l = attributes; l; l = l->next) {
+                auto* a = static_cast<PopplerTextAttributes*>(l->data);
+                if (a->start_index <= static_cast<gint>(index) && static_cast<gint>(index) <= a->end_index) {
+                    word.font = a->font_name ? a->font_name : "";
+                    word.fontSize = a->font_size;
+                    break;
+                }
+            }
+            out.push_back(word);
+            inWord = true;
+        }
+        Word& word = out.back();
+        word.text.append(p, g_utf8_next_char(p) - p);
+        word.left = std::min(word.left, box.x1);
+        word.top = std::min(word.top, box.y1);
+        word.right = std::max(word.right, box.x2);
+        word.bottom = std::max(word.bottom, box.y2);
+    }
+    poppler_page_free_text_attributes(attributes);
+    g_free(boxes);
+    return out;
+}
+
+}  // namespace
 
 std::vector<PageContent> readPdf(const std::string& bytes) {
     std::vector<PageContent> pages;
@@ -39,6 +89,7 @@ std::vector<PageContent> readPdf(const std::string& bytes) {
             content.text = text;
             g_free(text);
         }
+        content.words = words(page, content.text);
         g_object_unref(page);
         pages.push_back(std::move(content));
     }

@@ -17,11 +17,24 @@ struct PlacedImage {
     int pixelHeight = 0;
 };
 
+// A run of characters without white space, with the box around it (points from the page's
+// top-left corner) and the font of its first character.
+struct Word {
+    std::string text;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    std::string font;  // as the PDF names it, "Carlito-Bold" say
+    double fontSize = 0;
+};
+
 struct PageContent {
     double widthPoints = 0;
     double heightPoints = 0;
     std::vector<PlacedImage> images;
     std::string text;
+    std::vector<Word> words;
 };
 
 // Empty when the bytes are not a readable PDF.
