@@ -24,8 +24,8 @@ namespace detail {
 
 namespace {
 
-// Cells of more than this many chunks (about six full sheets, 1.3 GB) are refused.
-constexpr std::size_t kMaxChunks = 6 * (Worksheet::kRows / kChunkRows) * Worksheet::kColumns;
+// Cells of more than this many chunks (six full blocks of 65536 x 256 cells, 1.3 GB) are refused.
+constexpr std::size_t kMaxChunks = 6 * (65536 / kChunkRows) * 256;
 constexpr std::size_t kMaxSheets = 4096;
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -295,9 +295,9 @@ private:
 // Reads a worksheet part into a Worksheet (whose insides it may touch) and keeps the rest of
 // the part's XML.
 //
-// Cells outside the classic grid: one that holds a value is refused, since the sheet could not
-// hold it and a saved copy would lose it silently; one that only carries formatting (Excel
-// writes such cells and rows for whole-row formats) is dropped, as are <col> ranges beyond IV.
+// Cells outside the grid: one that holds a value is refused, since the sheet could not hold it
+// and a saved copy would lose it silently; one that only carries formatting is dropped, as are
+// <col> ranges beyond XFD.
 class WorksheetReader : public XmlHandler {
 public:
     WorksheetReader(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName)
@@ -410,7 +410,7 @@ private:
         auto last = maxText ? parseInteger(maxText) : std::nullopt;
         if (!first || !last || *first < 1 || *last < *first) fail("a column range is malformed");
         if (*first > Worksheet::kColumns) return;
-        last = std::min<int64_t>(*last, Worksheet::kColumns);
+        const auto lastColumn = static_cast<int32_t>(std::min<int64_t>(*last, Worksheet::kColumns));
         double width = -1.0, fileWidth = -1.0;
         if (const char* w = findAttribute(attributes, "width")) {
             auto value = parseDouble(w);
@@ -421,13 +421,8 @@ private:
         const uint32_t style = styleIndex(findAttribute(attributes, "style"));
         const std::string others =
             attributesExcept(attributes, {"min", "max", "width", "style", "customWidth"});
-        for (int64_t column = *first; column <= *last; ++column) {
-            auto& info = sheet_.columnInfo_[column - 1];
-            info.width = width;
-            info.fileWidth = fileWidth;
-            info.style = style;
-            info.attributes = others;
-        }
+        sheet_.columnInfo_.edit(static_cast<int32_t>(*first), lastColumn,
+                                [&](ColumnInfo& info) { info = ColumnInfo{width, fileWidth, style, others}; });
     }
 
     void startInSheetData(std::string_view local, XmlAttributes attributes) {
@@ -459,7 +454,7 @@ private:
     void endInSheetData(std::string_view local) {
         if (depth_ == 3 && local == "row") {
             if (sheet_.shared_.chunkCount > kMaxChunks) {
-                fail("the workbook holds more cells than six full sheets");
+                fail("the workbook holds more cells than six blocks of 65536 x 256");
             }
         } else if (depth_ == 4 && local == "c") {
             endCell();
@@ -527,7 +522,7 @@ private:
         if (cellRow_ > Worksheet::kRows || column_ > Worksheet::kColumns) {
             if (hasValue) {
                 fail("the cell " + cellReferenceText(cellRow_, column_) +
-                     " lies beyond IV65536, outside the sheet");
+                     " lies beyond XFD1048576, outside the sheet");
             }
             return;
         }
@@ -581,7 +576,7 @@ private:
         chunk.payload[i] = payload;
         if (hasFormula_) {
             chunk.tag[i] |= kFormula;
-            sheet_.formulas_[static_cast<uint32_t>((row - 1) * Worksheet::kColumns + column - 1)] =
+            sheet_.formulas_[Worksheet::cellKey(row, column)] =
                 Worksheet::Formula{std::move(formulaAttributes_), std::move(formulaText_),
                                    formulaIndex_, formulaMaster_};
         }

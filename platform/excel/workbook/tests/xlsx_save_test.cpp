@@ -124,6 +124,52 @@ print(ws["A1"].number_format, ws["B1"].value, ws.column_dimensions["A"].width, w
     EXPECT_EQ(report, "0.000 text 15.7109375 13.7109375\n");
 }
 
+TEST(XlsxSaveTest, CellsAndColumnsAnywhereInTheGridAreKept) {
+    // Far beyond the classic 65536 x 256: KN is column 300, ZZ 702, XFD 16384. Formatting-only
+    // cells and rows there are kept as well as values; cells past XFD1048576 carry nothing.
+    const std::string cells =
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"KN1\"><v>2.5</v></c><c r=\"XFD1\" s=\"1\"/><c r=\"XFE1\"/></row>"
+        "<row r=\"70000\"><c r=\"A70000\" t=\"inlineStr\"><is><t>far</t></is></c></row>"
+        "<row r=\"1048576\" ht=\"20\" customHeight=\"1\"><c r=\"XFD1048576\"><f>A1*2</f><v>2</v></c></row>";
+    const std::string cols =
+        "<cols><col min=\"2\" max=\"3\" width=\"12.7109375\" customWidth=\"1\"/>"
+        "<col min=\"702\" max=\"702\" width=\"20.7109375\" customWidth=\"1\"/>"
+        "<col min=\"16383\" max=\"16384\" width=\"0\" hidden=\"1\"/><col min=\"16385\" max=\"20000\" width=\"3\"/></cols>";
+    const std::string styles =
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"10\"/></cellXfs>";
+    testing::ScratchFolder folder;
+    const std::string original = folder.file("wide.xlsx");
+    const std::string copy = folder.file("copy.xlsx");
+    testing::writeZip(original, workbookParts({sheetXml(cells, cols)}, "", styles));
+
+    auto workbook = Workbook::open(original);
+    Worksheet& sheet = workbook->worksheetAt(0);
+    EXPECT_EQ(sheet.usedRange(), (Worksheet::Bounds{1, 1, 1048576, 16384}));
+    sheet.setNumber(2, 1, 3.0);
+    workbook->saveCopyAs(copy);
+
+    auto reread = Workbook::open(copy);
+    const Worksheet& back = reread->worksheetAt(0);
+    EXPECT_EQ(back.cell(1, 300), CellValue::fromNumber(2.5));
+    EXPECT_EQ(back.cell(70000, 1), CellValue::fromText("far"));
+    EXPECT_EQ(back.cell(1048576, 16384), CellValue::fromNumber(2));
+    EXPECT_EQ(back.numberFormat(1, 16384), "0.00%");
+    EXPECT_EQ(back.cell(2, 1), CellValue::fromNumber(3));
+    EXPECT_DOUBLE_EQ(back.columnWidth(702), 20.0);
+    EXPECT_DOUBLE_EQ(back.columnWidth(16384), 0.0);
+    EXPECT_DOUBLE_EQ(back.columnWidth(701), 8.43);
+
+    const std::string sheetPart = entry(copy, "xl/worksheets/sheet1.xml");
+    for (const char* kept : {"<dimension ref=\"A1:XFD1048576\"/>",
+                             "<cols><col min=\"2\" max=\"3\" width=\"12.7109375\" customWidth=\"1\"/>"
+                             "<col min=\"702\" max=\"702\" width=\"20.7109375\" customWidth=\"1\"/>"
+                             "<col min=\"16383\" max=\"16384\" width=\"0\" customWidth=\"1\" hidden=\"1\"/></cols>",
+                             "<c r=\"KN1\"><v>2.5</v></c><c r=\"XFD1\" s=\"1\"/></row>",
+                             "<row r=\"1048576\" ht=\"20\" customHeight=\"1\"><c r=\"XFD1048576\"><f>A1*2</f><v>2</v></c></row>"}) {
+        EXPECT_NE(sheetPart.find(kept), std::string::npos) << kept << "\nin: " << sheetPart;
+    }
+}
+
 TEST(XlsxSaveTest, PartsTheModelDoesNotHoldPassThrough) {
     const std::string strings =
         "<si><r><rPr><b/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> plain</t></r></si>"
