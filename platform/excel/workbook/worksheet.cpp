@@ -160,6 +160,7 @@ void Worksheet::setCell(int32_t row, int32_t column, const CellValue& value) {
         clearContents(row, column, row, column);
         return;
     }
+    shared_.cellsChanged = true;
     Chunk& c = chunkForWrite(row, column);
     const int32_t i = (row - 1) % kChunkRows;
     if (!(c.tag[i] & kPresent)) {
@@ -174,6 +175,7 @@ void Worksheet::setCell(int32_t row, int32_t column, const CellValue& value) {
 
 void Worksheet::setNumber(int32_t row, int32_t column, double value) {
     checkCell(row, column);
+    shared_.cellsChanged = true;
     Chunk& c = chunkForWrite(row, column);
     const int32_t i = (row - 1) % kChunkRows;
     if (!(c.tag[i] & kPresent)) {
@@ -189,6 +191,7 @@ void Worksheet::setNumber(int32_t row, int32_t column, double value) {
 void Worksheet::clearContents(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
                               int32_t lastColumn) {
     checkBlock(firstRow, firstColumn, lastRow, lastColumn);
+    shared_.cellsChanged = true;
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
         if (!columnCells(column)) continue;
         for (int32_t row = firstRow; row <= lastRow;) {

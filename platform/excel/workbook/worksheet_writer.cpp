@@ -279,8 +279,9 @@ void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, c
         number = std::bit_cast<double>(payload);
         numberError = !std::isfinite(number);  // a cell cannot hold it: #NUM!
     }
+    const bool inlineText = kind == CellKind::Text && !formula && (chunk.tag[i] & kInlineText);
     switch (kind) {
-    case CellKind::Text: out += formula ? " t=\"str\"" : " t=\"s\""; break;
+    case CellKind::Text: out += formula ? " t=\"str\"" : inlineText ? " t=\"inlineStr\"" : " t=\"s\""; break;
     case CellKind::Boolean: out += " t=\"b\""; break;
     case CellKind::Error: out += " t=\"e\""; break;
     case CellKind::Number: if (numberError) out += " t=\"e\""; break;
@@ -302,7 +303,11 @@ void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, c
             out += "</" + p + "f>";
         }
     }
-    if (kind != CellKind::Empty) {
+    if (inlineText) {
+        out += '<' + p + "is><" + p + "t xml:space=\"preserve\">";
+        appendEscaped(out, sheet_.shared_.strings.text(static_cast<uint32_t>(payload)), true);
+        out += "</" + p + "t></" + p + "is>";
+    } else if (kind != CellKind::Empty) {
         out += '<';
         out += p;
         out += "v>";

@@ -177,7 +177,19 @@ public:
             if (!value || *value < 0 || *value > UINT32_MAX || !code) {
                 throw PartError("a number format of the styles has no valid id or code");
             }
-            styles_.addCustomCode(static_cast<uint32_t>(*value), code);
+            // A differential format (conditional formats use them) carries its own code: not
+            // one of the cell formats' codes.
+            if (inNumFmts_) styles_.addCustomCode(static_cast<uint32_t>(*value), code);
+        }
+        // Ids in use without an entry, by differential or cell formats, stay out of the way
+        // of new formats.
+        if (const char* id = findAttribute(attributes, "numFmtId")) {
+            if (auto value = parseInteger(id); value && *value >= 0 && *value < UINT32_MAX) {
+                styles_.reserveId(static_cast<uint32_t>(*value));
+            }
+        }
+        if (local == "numFmts" && depth_ == 2) {
+            inNumFmts_ = true;
         } else if (local == "cellXfs") {
             inCellXfs_ = true;
         } else if (local == "xf" && inCellXfs_) {
@@ -205,6 +217,8 @@ public:
             }
         } else if (localName(name) == "cellXfs") {
             inCellXfs_ = false;
+        } else if (localName(name) == "numFmts") {
+            inNumFmts_ = false;
         }
         --depth_;
     }
@@ -218,6 +232,7 @@ private:
     int depth_ = 0;
     int xfDepth_ = 0;
     bool inCellXfs_ = false;
+    bool inNumFmts_ = false;
     bool inXf_ = false;
 };
 
@@ -530,9 +545,15 @@ private:
         const auto column = static_cast<int32_t>(column_);
         CellKind kind = CellKind::Empty;
         uint64_t payload = 0;
+        uint8_t form = 0;
         if (cellType_ == "inlineStr") {
             kind = CellKind::Text;
             payload = sheet_.shared_.strings.intern(inline_.take().first);
+            form = kInlineText;
+        } else if (value_.empty() && hasFormula_ && cellType_ == "str") {
+            // A formula whose result is an empty text.
+            kind = CellKind::Text;
+            payload = sheet_.shared_.strings.intern("");
         } else if (value_.empty()) {
             // No value: the cell carries its format only.
         } else if (cellType_ == "n") {
@@ -571,7 +592,7 @@ private:
         const int32_t i = (row - 1) % kChunkRows;
         if (!(chunk.tag[i] & kPresent)) ++chunk.present;
         if (chunk.tag[i] & kFormula) sheet_.forgetFormula(row, column);
-        chunk.tag[i] = kPresent | static_cast<uint8_t>(kind);
+        chunk.tag[i] = kPresent | form | static_cast<uint8_t>(kind);
         chunk.style[i] = cellStyle_;
         chunk.payload[i] = payload;
         if (hasFormula_) {
@@ -788,6 +809,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             } else {
                 if (stylesPart && name == *stylesPart) entry.role = SourceEntry::Role::Styles;
                 if (name == package.contentTypesPart) entry.role = SourceEntry::Role::ContentTypes;
+                if (name == package.workbookPart) entry.role = SourceEntry::Role::Workbook;
                 if (name == package.workbookRelsPart) entry.role = SourceEntry::Role::WorkbookRels;
                 entry.data = zip.read(name);
             }
