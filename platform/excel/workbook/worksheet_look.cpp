@@ -39,7 +39,7 @@ bool Worksheet::rowHidden(int32_t row) const {
 }
 
 bool Worksheet::columnHidden(int32_t column) const {
-    return column >= 1 && column <= kColumns && columnInfo_[column - 1].hidden;
+    return column >= 1 && column <= kColumns && columnInfo_.at(column).hidden;
 }
 
 const Font& Workbook::defaultFont() const { return shared_->styles.defaultFont(); }
