@@ -95,7 +95,7 @@ FontMetrics fontMetrics(const Font& font) {
     return result;
 }
 
-bool showText(cairo_t* cr, const Font& font, std::string_view text) {
+void showText(cairo_t* cr, const Font& font, std::string_view text) {
     GObjectPtr<PangoContext> context(pango_cairo_create_context(cr));
     useOutlineMetrics(context.get());
     auto l = layout(context.get(), font, text);
@@ -103,7 +103,6 @@ bool showText(cairo_t* cr, const Font& font, std::string_view text) {
     cairo_move_to(cr, 0, -static_cast<double>(pango_layout_get_baseline(l.get())) / PANGO_SCALE);
     pango_cairo_show_layout(cr, l.get());
     cairo_restore(cr);
-    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace printing

@@ -33,7 +33,7 @@ double textWidth(const Font& font, std::string_view text);
 FontMetrics fontMetrics(const Font& font);
 
 // Sets one line of text on `cr` with its baseline's left end at the current user-space
-// origin, where one unit is one point. False when cairo failed.
-bool showText(cairo_t* cr, const Font& font, std::string_view text);
+// origin, where one unit is one point. cairo's status tells whether it worked.
+void showText(cairo_t* cr, const Font& font, std::string_view text);
 
 }  // namespace printing

@@ -17,6 +17,8 @@ public:
     PageSetup pageSetup() const override;
     // A PDF page can have any size.
     std::optional<PageSetup> pageSetupFor(const Paper& paper) const override;
+    // Jobs are written in the folder itself, and given their name when they are done.
+    std::string spoolFolder() const override;
     std::uint32_t print(const Document& document) override;
 
     // The folder that jobs go to.

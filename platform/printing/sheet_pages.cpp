@@ -275,7 +275,7 @@ SheetPrintout printSheets(const std::string& documentName, const std::vector<Pri
     }
     result.printer = printer->name();
 
-    PdfJob job(documentName);
+    PdfJob job(documentName, printer->spoolFolder());
     for (const PrintedSheet& sheet : sheets) {
         const PageSetup page = pageOf(*printer, sheet.setup);
         const double width = page.pageWidth * kPointsPerInch / page.dpiX -
@@ -292,13 +292,13 @@ SheetPrintout printSheets(const std::string& documentName, const std::vector<Pri
             for (const Band& columns : bands(block.columns, width)) {
                 for (const Band& rows : bands(block.rows, height)) {
                     if (!job.startPage(page)) {
-                        result.error = ERROR_NOT_ENOUGH_MEMORY;
+                        result.error = job.error();
                         return result;
                     }
                     ++result.pages;
                     PageWriter writer(job, page, sheet, metrics.at(0), layout, rows, columns);
                     if (!writer.write(block) || !job.endPage()) {
-                        result.error = ERROR_NOT_ENOUGH_MEMORY;
+                        result.error = job.error();
                         return result;
                     }
                 }
@@ -307,11 +307,7 @@ SheetPrintout printSheets(const std::string& documentName, const std::vector<Pri
     }
     if (result.pages == 0) return result;
     Document document;
-    if (!job.finish(document)) {
-        result.error = ERROR_NOT_ENOUGH_MEMORY;
-        return result;
-    }
-    result.error = printer->print(document);
+    result.error = job.finish(document) ? printer->print(document) : job.error();
     return result;
 }
 

@@ -47,12 +47,12 @@ protected:
         printer_ = env_.addRecordingPrinter("Office Laser");  // letter, quarter-inch margins
         env_.setDefaultPrinter("Office Laser");
     }
-    const printing::Document& print(const std::vector<PrintedSheet>& sheets, int pages) {
+    const printing_testing::RecordedJob& print(const std::vector<PrintedSheet>& sheets, int pages) {
         const auto out = printing::printSheets("Book1", sheets);
         EXPECT_EQ(out.error, 0u);
         EXPECT_EQ(out.printer, "Office Laser");
         EXPECT_EQ(out.pages, pages);
-        static const printing::Document none;
+        static const printing_testing::RecordedJob none;
         return printer_->jobs().empty() ? none : printer_->jobs().back();
     }
     printing_testing::PrinterEnvironment env_;
