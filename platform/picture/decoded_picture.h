@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,9 +23,6 @@ struct DecodedPicture {
     std::vector<std::uint32_t> pixels;  // 0x00RRGGBB on white paper, top row first, rows packed
     LONG himetricWidth = 0;
     LONG himetricHeight = 0;
-    // The JPEG file that the pixels were decoded from, kept whole so that a printer can
-    // take it as it is; empty for every other format. The loader fills it in.
-    std::string jpeg;
 };
 
 // The format of a file from its first bytes, or false for one the platform does not load

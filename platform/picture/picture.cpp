@@ -1,18 +1,21 @@
 // OleLoadPicture and IPicture. The loader takes the formats of the platform's own picture
 // loader, recognised by their first bytes: BMP, JPEG, GIF, ICO and placeable WMF. A picture
-// keeps its decoded pixels, once, and draws them with StretchDIBits.
+// keeps its decoded pixels, once, and a JPEG its file too, and hands both to the device
+// context's StretchDIBits path, which shares them with the print job instead of copying.
 #include <olectl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "picture/decoded_picture.h"
 #include "picture/injected_results.h"
 #include "picture/testing.h"
+#include "win32/print/stretch_image.h"
 
 namespace {
 
@@ -22,10 +25,9 @@ constexpr ULONG kChunk = 1 << 20;
 
 class Picture final : public IPicture {
 public:
-    Picture(picture_detail::DecodedPicture decoded, SHORT type)
-        : width_(decoded.width), height_(decoded.height), pixels_(std::move(decoded.pixels)),
-          himetricWidth_(decoded.himetricWidth), himetricHeight_(decoded.himetricHeight),
-          jpeg_(std::move(decoded.jpeg)), type_(type) {
+    Picture(std::shared_ptr<const printing::Image> image, LONG himetricWidth, LONG himetricHeight, SHORT type)
+        : image_(std::move(image)), width_(image_->width), height_(image_->height),
+          himetricWidth_(himetricWidth), himetricHeight_(himetricHeight), type_(type) {
         ++livePictures;
     }
 
@@ -89,15 +91,7 @@ public:
             static_cast<int>(std::lround(pixelsDown(static_cast<double>(hmHeight) - ySrc - cySrc)));
         if (left == right || top == bottom) return E_INVALIDARG;
 
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;  // stored top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        if (StretchDIBits(hdc, x, y, cx, cy, left, top, right - left, bottom - top,
-                          pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY) == 0)
+        if (gdi::StretchImage(hdc, x, y, cx, cy, left, top, right - left, bottom - top, image_) == 0)
             return E_FAIL;
         return S_OK;
     }
@@ -116,15 +110,35 @@ private:
         return himetricHeight_;
     }
 
+    std::shared_ptr<const printing::Image> image_;
     int width_;
     int height_;
-    std::vector<std::uint32_t> pixels_;  // 0x00RRGGBB, top row first
     LONG himetricWidth_;
     LONG himetricHeight_;
-    std::string jpeg_;  // the JPEG file the pixels came from, for a printer that takes it whole
     SHORT type_;
     std::atomic<ULONG> refs_{1};
 };
+
+// Whether a printer may embed the JPEG file as it is: grey or colour files, of one or three
+// components. Writers disagree on how four-component (CMYK) files store their inks, and the
+// decoder's reading of them is the one to print.
+bool embeddable(const std::string& jpeg) {
+    const auto byte = [&jpeg](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+    std::size_t at = 2;  // after the start-of-image marker
+    while (at + 4 <= jpeg.size() && byte(at) == 0xFF) {
+        const unsigned char marker = byte(at + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                           marker != 0xC8 && marker != 0xCC;
+        if (frame) return at + 10 <= jpeg.size() && (byte(at + 9) == 1 || byte(at + 9) == 3);
+        if (marker == 0xDA) return false;  // scan data before any frame header
+        at += 2 + (static_cast<std::size_t>(byte(at + 2)) << 8 | byte(at + 3));
+    }
+    return false;
+}
 
 // The rest of the stream from where it stands, up to limit bytes.
 HRESULT readStream(LPSTREAM stream, ULONG limit, std::string& bytes) {
@@ -152,15 +166,20 @@ HRESULT load(LPSTREAM stream, ULONG limit, IPicture** picture) {
     picture_detail::Format format;
     if (!picture_detail::FormatOf(bytes, format)) return CTL_E_INVALIDPICTURE;
     picture_detail::DecodedPicture decoded;
-    const HRESULT hr = format == picture_detail::Format::Jpeg
-                           ? picture_detail::DecodeJpeg(bytes, decoded)
-                           : picture_detail::DecodeWithPixbuf(format, bytes, decoded);
+    const bool jpeg = format == picture_detail::Format::Jpeg;
+    const HRESULT hr = jpeg ? picture_detail::DecodeJpeg(bytes, decoded)
+                            : picture_detail::DecodeWithPixbuf(format, bytes, decoded);
     if (FAILED(hr)) return hr;
-    if (format == picture_detail::Format::Jpeg) decoded.jpeg = std::move(bytes);
+    auto image = std::make_shared<printing::Image>();
+    image->width = decoded.width;
+    image->height = decoded.height;
+    image->pixels = std::move(decoded.pixels);
+    // A JPEG's file goes with its pixels: the printer embeds it as it is.
+    if (jpeg && embeddable(bytes)) image->jpeg = std::move(bytes);
     const SHORT type = format == picture_detail::Format::Icon       ? PICTYPE_ICON
                        : format == picture_detail::Format::Metafile ? PICTYPE_METAFILE
                                                                     : PICTYPE_BITMAP;
-    *picture = new Picture(std::move(decoded), type);
+    *picture = new Picture(std::move(image), decoded.himetricWidth, decoded.himetricHeight, type);
     return S_OK;
 }
 
