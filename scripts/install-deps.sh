@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev libexpat1-dev
-  libcairo2-dev libgdk-pixbuf-2.0-dev
+  libcairo2-dev libgdk-pixbuf-2.0-dev libjpeg-dev libwmf0.2-7-gtk
   libpango1.0-dev
   # Faces with the metrics of the fonts that workbooks name (Calibri, Cambria, Arial, Times
   # New Roman, Courier New), and a fallback that covers most scripts.
