@@ -10,6 +10,7 @@ import xml.etree.ElementTree as ET
 
 import openpyxl
 from openpyxl.cell.cell import MergedCell
+from openpyxl.utils.cell import range_boundaries
 from openpyxl.utils.datetime import to_excel
 
 warnings.simplefilter("ignore")
@@ -66,12 +67,26 @@ def parts_of(archive):
     return workbook, posixpath.join(folder, "_rels", name + ".rels"), by_type
 
 
+def first_sheet_part(archive):
+    """The part of the first sheet in workbook order, and its type."""
+    workbook = workbook_part(archive)
+    parts = {id: (kind, part) for id, kind, part in relationships(archive, workbook)}
+    for sheet in ET.fromstring(archive.read(workbook)).iter():
+        if local(sheet.tag) == "sheet":
+            id = next(value for name, value in sheet.attrib.items() if local(name) == "id")
+            return parts.get(id, (None, None))
+    return None, None
+
+
 def check_parts(original, source, copy):
-    """Parts the writer does not rewrite are there, byte for byte."""
+    """Parts the writer does not rewrite are there, byte for byte: all but the model's own,
+    and the tables of the first sheet, whose header row was cleared."""
     workbook, workbook_rels, by_type = parts_of(source)
     rewritten = {"[Content_Types].xml", workbook, workbook_rels}
     for kind in ("worksheet", "sharedStrings", "styles", "calcChain"):
         rewritten.update(by_type.get(kind, []))
+    rewritten.update(part for _, kind, part in relationships(source, first_sheet_part(source)[1] or "")
+                     if kind == "table")
     names = set(copy.namelist())
     for name in source.namelist():
         if name in rewritten or name.endswith("/"):
@@ -126,12 +141,24 @@ def check_cells(original, before, after):
         fail(original, "the sheets changed: %s" % after.sheetnames)
         return
     first = after[names[0]]
+    headers = set()  # cells of table header rows, which hold texts
+    for table in getattr(first, "tables", {}).values():
+        if table.headerRowCount == 0:
+            continue
+        left, top, right, _ = range_boundaries(table.ref)
+        header = [first.cell(top, column).value for column in range(left, right + 1)]
+        headers.update((top, column) for column in range(left, right + 1))
+        if header != [column.name for column in table.tableColumns]:
+            fail(original, "table %s is named %s over the header %s" % (
+                table.displayName, [column.name for column in table.tableColumns], header))
     for row, values in enumerate(WRITTEN, start=1):
         for column, value in enumerate(values, start=1):
             cell = first.cell(row, column)
             if isinstance(cell, MergedCell):
                 continue  # covered by a merged area that the block covers whole: no value of its own
             shown = to_excel(cell.value, after.epoch) if cell.is_date else cell.value  # a number in a date format
+            if (row, column) in headers and not isinstance(value, str):
+                value = "%g" % value
             if shown != value:
                 fail(original, "%s holds %r, not %r" % (cell.coordinate, cell.value, value))
             if column > 1 and cell.number_format != "0.000":
@@ -152,19 +179,9 @@ def check_cells(original, before, after):
                 name, before[name].cell(*key).coordinate, old.get(key), new.get(key)))
 
 
-def first_sheet_is_worksheet(archive):
-    workbook = workbook_part(archive)
-    kinds = {id: kind for id, kind, _ in relationships(archive, workbook)}
-    for sheet in ET.fromstring(archive.read(workbook)).iter():
-        if local(sheet.tag) == "sheet":
-            id = next(value for name, value in sheet.attrib.items() if local(name) == "id")
-            return kinds.get(id) == "worksheet"
-    return False
-
-
 def check(original, copy, outcome):
     with zipfile.ZipFile(original) as source:
-        worksheet_first = first_sheet_is_worksheet(source)
+        worksheet_first = first_sheet_part(source)[0] == "worksheet"
         if copy == "-":
             # The application has no cells to write on a chart sheet.
             if worksheet_first and not any(refusal in outcome for refusal in REFUSALS):
