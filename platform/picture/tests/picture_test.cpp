@@ -184,7 +184,7 @@ TEST(OleLoadPicture, DeclaredSizesBeyondTheBudgetAreRefusedBeforeAnyPixelIsAlloc
     } cases[] = {
         {"GIF screen 65535 x 65535", withWord(withWord(picture_files::Gif(4, 4), 6, 65535), 8, 65535), E_OUTOFMEMORY},
         {"GIF image 65535 x 65535 on a small screen",
-         withWord(withWord(picture_files::Gif(4, 4), 23, 65535), 25, 65535), E_OUTOFMEMORY},
+         withWord(withWord(picture_files::Gif(4, 4), 24, 65535), 26, 65535), E_OUTOFMEMORY},
         {"bitmap 65535 x 65535", withWord(withWord(bmp, 18, 65535), 22, 65535), E_OUTOFMEMORY},
         {"icon image 65535 x 65535", withWord(withWord(ico, icoImage + 4, 65535), icoImage + 8, 65534), E_OUTOFMEMORY},
         {"metafile of 30000 x 30000 inches", picture_files::Metafile(30000, 30000, 1), E_OUTOFMEMORY},
