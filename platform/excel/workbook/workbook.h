@@ -77,6 +77,8 @@ struct Alignment {
     bool operator==(const Alignment&) const = default;
 };
 
+class Workbook;
+
 namespace detail {
 struct SharedParts;
 struct Chunk;
@@ -159,10 +161,23 @@ public:
     };
     const PageLayout& pageLayout() const { return pageLayout_; }
 
+    // A table (list object) of the sheet, as the file describes it.
+    struct Table {
+        Bounds range;
+        bool hasHeaderRow = true;
+        std::vector<std::string> columnNames;  // by position, one per column of the range
+    };
+    const std::vector<Table>& tables() const { return tables_; }
+    // Gives a table's columns new names, which a copy carries. Throws std::invalid_argument
+    // unless there is one name per column.
+    void renameTableColumns(std::size_t table, std::vector<std::string> names);
+
 private:
-    friend class Workbook;  // sets the print area, which the workbook part names
     friend class detail::WorksheetReader;
     friend class detail::WorksheetWriter;
+    // Reads the sheet's tables and print area, which other parts describe, and writes the
+    // tables back.
+    friend class Workbook;
 
     struct RowInfo {
         uint32_t style = 0;
@@ -208,6 +223,8 @@ private:
         bool sharedMaster = false;  // the cell that carries the shared formula's text
     };
     std::unordered_map<uint64_t, Formula> formulas_;
+    std::vector<Table> tables_;
+    std::vector<bool> renamedTables_;  // by table: its part has to be written anew
     double defaultWidth_ = kStandardWidth;
     std::optional<double> defaultRowHeight_;
     PageLayout pageLayout_;
