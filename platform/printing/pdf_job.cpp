@@ -16,7 +16,7 @@ constexpr double kPointsPerInch = 72.0;
 // Larger images are handed to cairo in stripes of about this many bytes of pixels: cairo
 // converts and compresses one stripe at a time, in a fraction of a second and a buffer of
 // its size, and between two stripes it notices a job given up.
-constexpr long long kStripeBytes = 1024 * 1024;
+constexpr long long kStripeBytes = 512 * 1024;
 // The widest and highest image that cairo takes.
 constexpr int kMaxSide = 32767;
 
