@@ -184,7 +184,7 @@ TEST(OleLoadPicture, DeclaredSizesBeyondTheBudgetAreRefusedBeforeAnyPixelIsAlloc
     } cases[] = {
         {"GIF screen 65535 x 65535", withWord(withWord(picture_files::Gif(4, 4), 6, 65535), 8, 65535), E_OUTOFMEMORY},
         {"GIF image 65535 x 65535 on a small screen",
-         withWord(withWord(picture_files::Gif(4, 4), 23, 65535), 25, 65535), E_OUTOFMEMORY},
+         withWord(withWord(picture_files::Gif(4, 4), 24, 65535), 26, 65535), E_OUTOFMEMORY},
         {"bitmap 65535 x 65535", withWord(withWord(bmp, 18, 65535), 22, 65535), E_OUTOFMEMORY},
         {"icon image 65535 x 65535", withWord(withWord(ico, icoImage + 4, 65535), icoImage + 8, 65534), E_OUTOFMEMORY},
         {"metafile of 30000 x 30000 inches", picture_files::Metafile(30000, 30000, 1), E_OUTOFMEMORY},
@@ -255,6 +255,71 @@ TEST_F(RenderTest, SourceFromTheTopEdgeDownDrawsThePictureUpsideDown) {
     const auto& job = finish();
     EXPECT_EQ(pdf_reader::colorAt(job.pdf, 0, 90, 30), kBlue);
     EXPECT_EQ(pdf_reader::colorAt(job.pdf, 0, 90, 100), kRed);
+}
+
+// A JPEG of four inks, stored inverted as Adobe's programs store them: black ink none, the
+// others the complement of the colour's red, green and blue.
+std::string cmykJpeg(int width, int height, std::uint32_t rgb) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < width; ++x)
+        row.insert(row.end(), {JSAMPLE(rgb >> 16), JSAMPLE(rgb >> 8), JSAMPLE(rgb), 0xFF});
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+TEST_F(RenderTest, EveryFormatArrivesInItsOwnColours) {
+    constexpr std::uint32_t kColour = 0x3366CC;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"baseline jpeg", picture_files::Jpeg(64, 48, false, kColour)},
+        {"progressive jpeg", picture_files::Jpeg(64, 48, true, kColour)},
+        {"cmyk jpeg", cmykJpeg(64, 48, kColour)},
+        {"icon", picture_files::Icon(32, 32, kColour)},
+        {"metafile", picture_files::Metafile(640, 480, 96, kColour)},
+    };
+    // Side by side, 600 device pixels (72 points) apart, from the printable corner at 18 points.
+    // The left half of each: a JPEG drawn whole would reach the page as its own file.
+    int slot = 0;
+    for (const auto& c : cases) {
+        IPicture* picture = nullptr;
+        ASSERT_EQ(load(c.bytes, &picture), S_OK) << c.what;
+        LONG width = 0, height = 0;
+        picture->get_Width(&width);
+        picture->get_Height(&height);
+        EXPECT_EQ(picture->Render(dc_, 600 * slot++, 0, 600, 600, 0, height, width / 2, -height, nullptr), S_OK);
+        picture->Release();
+    }
+    const auto& job = finish();
+    slot = 0;
+    for (const auto& c : cases) {
+        const std::uint32_t seen = pdf_reader::colorAt(job.pdf, 0, 18 + 72 * slot++ + 36, 18 + 36);
+        for (int shift : {16, 8, 0})  // JPEG may move a channel by a step or two
+            EXPECT_NEAR(static_cast<int>(seen >> shift & 0xFF), static_cast<int>(kColour >> shift & 0xFF), 3)
+                << c.what << " " << std::hex << seen;
+    }
 }
 
 TEST_F(RenderTest, NoDeviceContextOrOneWithoutAPageFails) {
