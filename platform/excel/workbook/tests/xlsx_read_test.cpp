@@ -134,6 +134,70 @@ TEST(XlsxReadTest, NumberFormatsOfCellsRowsAndColumns) {
     }
 }
 
+TEST(XlsxReadTest, FontsAlignmentRowsAndPageLayout) {
+    const std::string styles =
+        "<fonts count=\"3\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><b/></font>"
+        "<font><b val=\"0\"/><i val=\"1\"/><sz val=\"14\"/><name val=\"Cambria\"/></font></fonts>"
+        "<cellXfs count=\"3\"><xf fontId=\"1\"/><xf fontId=\"2\"><alignment horizontal=\"right\" "
+        "vertical=\"top\"/></xf><xf fontId=\"7\"/></cellXfs>"
+        "<dxfs count=\"1\"><dxf><font><b/><sz val=\"30\"/></font></dxf></dxfs>";
+    const std::string cells =
+        "<row r=\"1\" ht=\"30\" customHeight=\"1\"><c r=\"A1\" s=\"0\"><v>1</v></c>"
+        "<c r=\"B1\" s=\"1\"><v>2</v></c><c r=\"C1\" s=\"2\"/></row><row r=\"2\" hidden=\"1\"><c r=\"A2\"><v>3</v></c></row>";
+    const std::string before =
+        "<sheetFormatPr defaultRowHeight=\"12.75\"/><cols><col min=\"2\" max=\"3\" width=\"9\" "
+        "hidden=\"1\"/></cols>";
+    const std::string after =
+        "<printOptions gridLines=\"1\" headings=\"true\"/>"
+        "<pageMargins left=\"0.25\" right=\"0.3\" top=\"1\" bottom=\"1.5\" header=\"0.3\" footer=\"0.3\"/>"
+        "<pageSetup paperSize=\"9\" orientation=\"landscape\"/>";
+    Parts parts = workbookParts({sheetXml(cells, before, after), sheetXml("")}, "", styles);
+    for (auto& [name, xml] : parts) {
+        if (name != "xl/workbook.xml") continue;
+        const auto end = xml.find("</sheets>") + 9;
+        xml.insert(end, "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">"
+                        "Sheet1!$B$2:$C$4</definedName><definedName name=\"_xlnm.Print_Area\">"
+                        "Sheet1!$A$1</definedName></definedNames>");
+    }
+    testing::ScratchFolder folder;
+    auto workbook = openParts(folder, parts);
+    const Worksheet& sheet = workbook->worksheetAt(0);
+
+    EXPECT_EQ(workbook->defaultFont(), (Font{"Arial", 10, false, false}));
+    EXPECT_EQ(sheet.font(1, 1), (Font{"Arial", 10, true, false}));  // what it leaves out is the first's
+    EXPECT_EQ(sheet.font(1, 2), (Font{"Cambria", 14, false, true}));
+    EXPECT_EQ(sheet.font(1, 3), workbook->defaultFont());            // a font index the styles lack
+    EXPECT_EQ(sheet.alignment(1, 2), (Alignment{HorizontalAlignment::Right, VerticalAlignment::Top}));
+    EXPECT_EQ(sheet.alignment(1, 1), Alignment{});
+
+    EXPECT_EQ(sheet.rowHeight(1), 30.0);
+    EXPECT_EQ(sheet.rowHeight(2), std::nullopt);
+    EXPECT_EQ(sheet.defaultRowHeight(), 12.75);
+    EXPECT_TRUE(sheet.rowHidden(2));
+    EXPECT_FALSE(sheet.rowHidden(1));
+    EXPECT_FALSE(sheet.columnHidden(1));
+    EXPECT_TRUE(sheet.columnHidden(3));
+
+    const Worksheet::PageLayout& layout = sheet.pageLayout();
+    EXPECT_EQ(layout.leftMargin, 0.25);
+    EXPECT_EQ(layout.rightMargin, 0.3);
+    EXPECT_EQ(layout.topMargin, 1.0);
+    EXPECT_EQ(layout.bottomMargin, 1.5);
+    EXPECT_TRUE(layout.landscape);
+    EXPECT_EQ(layout.paperSize, 9u);
+    EXPECT_TRUE(layout.gridLines);
+    EXPECT_TRUE(layout.headings);
+    EXPECT_EQ(layout.printArea, (std::vector<Worksheet::Bounds>{{2, 2, 4, 3}}));
+
+    // A sheet that says nothing: the application's defaults, the used range.
+    const Worksheet::PageLayout& plain = workbook->worksheetAt(1).pageLayout();
+    EXPECT_EQ(plain.leftMargin, 0.7);
+    EXPECT_EQ(plain.topMargin, 0.75);
+    EXPECT_FALSE(plain.landscape || plain.gridLines || plain.headings);
+    EXPECT_TRUE(plain.printArea.empty());
+    EXPECT_EQ(workbook->worksheetAt(1).defaultRowHeight(), std::nullopt);
+}
+
 TEST(XlsxReadTest, ColumnWidths) {
     const std::string cols =
         "<sheetFormatPr defaultColWidth=\"13.7109375\" defaultRowHeight=\"15\"/>"
