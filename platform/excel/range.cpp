@@ -54,7 +54,7 @@ void RangeObject::invoke(const Member& member, Call& call) {
     case kValue:
         if (member.kind == DISPATCH_PROPERTYGET) {
             VARIANT value;
-            getRangeValue(worksheet_, block_, value);
+            getRangeValue(worksheet_, workbookState().model->dates1904(), block_, value);
             call.returnValue(value);
         } else {
             putRangeValue(worksheet_, block_, call.putValue());

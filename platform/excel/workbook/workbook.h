@@ -34,6 +34,9 @@ std::string_view errorText(ErrorValue error);
 // The error whose text is exactly `text`; nothing for any other text.
 std::optional<ErrorValue> parseErrorText(std::string_view text);
 
+// The most characters (UTF-16 code units) a cell's text holds.
+inline constexpr std::size_t kMaxCellTextLength = 32767;
+
 // A cell's value as the API hands it over (the sheet stores cells more compactly).
 // Texts are UTF-8. The factories are named fromNumber() etc. because a member function cannot share its
 // name with the data members.
@@ -195,6 +198,10 @@ public:
     Sheet& sheet(std::size_t index);
     const Sheet& sheet(std::size_t index) const;
 
+    // Whether the workbook counts its dates from 1 January 1904 (serial 0) instead of from the
+    // 1900 date system's 1 January 1900 (serial 1).
+    bool dates1904() const { return dates1904_; }
+
     // Worksheets only, in workbook order; index 0-based.
     std::size_t worksheetCount() const { return worksheets_.size(); }
     Worksheet& worksheetAt(std::size_t index);
@@ -208,6 +215,7 @@ private:
     std::unique_ptr<detail::Package> package_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
     std::vector<Worksheet*> worksheets_;
+    bool dates1904_ = false;
 };
 
 }  // namespace excel_model

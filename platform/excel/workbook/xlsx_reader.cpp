@@ -141,7 +141,13 @@ struct SheetEntry {
 class WorkbookXmlReader : public XmlHandler {
 public:
     std::vector<SheetEntry> sheets;
+    bool dates1904 = false;
     void startElement(std::string_view name, XmlAttributes attributes) override {
+        if (localName(name) == "workbookPr") {
+            const char* flag = findAttribute(attributes, "date1904");
+            dates1904 = flag && (std::string_view(flag) == "1" || std::string_view(flag) == "true");
+            return;
+        }
         if (localName(name) != "sheet") return;
         const char* sheetName = findAttribute(attributes, "name");
         // The relationship id is the attribute "id" of the relationships namespace, "r:id".
@@ -705,6 +711,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         WorkbookXmlReader sheetList;
         parseWhole(sheetList, package.workbookPart, zip.read(package.workbookPart));
         if (sheetList.sheets.empty()) throw PartError("not a workbook (it lists no sheets)");
+        workbook->dates1904_ = sheetList.dates1904;
 
         RelationshipsReader rels;
         const std::string relsName = relationshipsPartOf(package.workbookPart);

@@ -17,14 +17,16 @@ namespace workbook_files {
 namespace {
 
 const char writerScript[] = R"(
-import sys, openpyxl
+import sys, openpyxl, openpyxl.utils.datetime
 from openpyxl.chart import BarChart, Reference
 book = openpyxl.Workbook()
 book.remove(book.active)
 sheet = None
 for item in sys.argv[2:]:
     head, _, value = item.partition('=')
-    if head == 'sheet':
+    if head == 'dates':
+        book.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904 if value == '1904' else book.epoch
+    elif head == 'sheet':
         sheet = book.create_sheet(value)
     elif head == 'chart':
         chart = book.create_chartsheet(value)

@@ -30,6 +30,7 @@ private:
 //   "B2:n=1.5"         a number        "B2:s=text"   a text
 //   "B2:b=1"           a boolean       "B2:fmt=0.00" the cell's number format
 //   "col:C=20"         the width of column C
+//   "dates=1904"       the workbook counts its dates from 1904
 void write(const std::string& file, const std::vector<std::string>& items);
 
 struct Cell {
