@@ -29,6 +29,7 @@ struct SourceEntry {
         Worksheet,      // written from the model
         SharedStrings,  // written from the model's texts
         Styles,         // copied, with the cell formats the model added appended
+        Workbook,       // copied, marked for a full recalculation once cells changed
         ContentTypes,   // copied, with parts added or dropped
         WorkbookRels,   // copied, with relationships added or dropped
         CalcChain,      // dropped: the formula cells may have changed, and it is rebuilt on load

@@ -16,6 +16,8 @@ struct SharedParts {
     Styles styles;
     ChunkPool chunks;
     std::size_t chunkCount = 0;  // chunks of all sheets, to bound what a file can make us hold
+    // A cell was written or cleared: the formulas' cached results may be stale.
+    bool cellsChanged = false;
 };
 
 // The cells of kChunkRows consecutive rows of one column: 13 bytes a cell, no heap object per
@@ -27,6 +29,7 @@ enum CellTag : uint8_t {
     kKindMask = 0x07,  // CellKind
     kPresent = 0x08,
     kFormula = 0x10,  // the sheet holds a formula for the cell
+    kInlineText = 0x20,  // a text the file held inline, written back inline
 };
 
 struct Chunk {
