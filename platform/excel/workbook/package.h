@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct SourceEntry {
     std::string data;        // the bytes, for every role but Worksheet and SharedStrings
     std::size_t worksheet = 0;  // Worksheet: index into Package::worksheets
 };
+
+// "xl/worksheets/_rels/sheet1.xml.rels" for "xl/worksheets/sheet1.xml".
+std::string relationshipsPartOf(std::string_view part);
 
 struct Package {
     std::vector<SourceEntry> entries;  // in archive order

@@ -113,7 +113,15 @@ public:
     // a sheet without such cells.
     std::optional<Bounds> usedRange() const;
 
+    // Areas that the spreadsheet guards against a write or clear of part of them.
+    enum class Guarded : uint8_t { ArrayFormula, MergedArea, PivotTable };
+    // The kind of the first guarded area that a write (or, with `clearing`, a clear) of `block`
+    // may not change: an array formula or merged area it covers in part only, a pivot table it
+    // meets (a clear may cover one whole, which removes it). Nothing when the change may go ahead.
+    std::optional<Guarded> refusedChange(const Bounds& block, bool clearing) const;
+
 private:
+    friend class Workbook;  // reads and saves the sheet's pivot tables
     friend class detail::WorksheetReader;
     friend class detail::WorksheetWriter;
 
@@ -157,8 +165,28 @@ private:
         std::string text;
         int64_t sharedIndex = -1;  // si of a shared formula
         bool sharedMaster = false;  // the cell that carries the shared formula's text
+        std::optional<Bounds> arrayRange;  // of an array formula, which its first cell carries
     };
     std::unordered_map<uint64_t, Formula> formulas_;
+    // A shared formula whose first cell lost its formula, by si: the text and the place it had,
+    // so that the group's other cells carry it on their own, moved to where they stand.
+    struct SharedOrigin {
+        int32_t row;
+        int32_t column;
+        std::string text;
+        std::string attributes;  // of a formula of its own, serialized
+    };
+    std::unordered_map<int64_t, SharedOrigin> sharedOrigins_;
+    std::vector<Bounds> mergedAreas_;
+    // A pivot table on the sheet: the cells of its report, its part and the sheet's relationship
+    // to it. One that a clear removed is left out of saved copies.
+    struct PivotTable {
+        Bounds location;
+        std::string part;
+        std::string relationshipId;
+        bool removed = false;
+    };
+    std::vector<PivotTable> pivotTables_;
     double defaultWidth_ = kStandardWidth;
 };
 
