@@ -34,11 +34,13 @@ struct SourceEntry {
         ContentTypes,   // copied, with parts added or dropped
         WorkbookRels,   // copied, with relationships added or dropped
         CalcChain,      // dropped: the formula cells may have changed, and it is rebuilt on load
+        Table,          // copied, or written anew once the model renamed its columns
     };
     std::string name;
     Role role = Role::Keep;
     std::string data;        // the bytes, for every role but Worksheet and SharedStrings
-    std::size_t worksheet = 0;  // Worksheet: index into Package::worksheets
+    std::size_t worksheet = 0;  // Worksheet, Table: index into Package::worksheets
+    std::size_t table = 0;      // Table: index into the worksheet's tables
 };
 
 // "xl/worksheets/_rels/sheet1.xml.rels" for "xl/worksheets/sheet1.xml".

@@ -58,6 +58,8 @@ struct CellValue {
     bool operator==(const CellValue&) const = default;
 };
 
+class Workbook;
+
 namespace detail {
 struct SharedParts;
 struct Chunk;
@@ -119,9 +121,19 @@ public:
     // may not change: an array formula or merged area it covers in part only, a pivot table it
     // meets (a clear may cover one whole, which removes it). Nothing when the change may go ahead.
     std::optional<Guarded> refusedChange(const Bounds& block, bool clearing) const;
+    // A table (list object) of the sheet, as the file describes it.
+    struct Table {
+        Bounds range;
+        bool hasHeaderRow = true;
+        std::vector<std::string> columnNames;  // by position, one per column of the range
+    };
+    const std::vector<Table>& tables() const { return tables_; }
+    // Gives a table's columns new names, which a copy carries. Throws std::invalid_argument
+    // unless there is one name per column.
+    void renameTableColumns(std::size_t table, std::vector<std::string> names);
 
 private:
-    friend class Workbook;  // reads and saves the sheet's pivot tables
+    friend class Workbook;  // reads the sheet's tables and pivot tables and writes them back
     friend class detail::WorksheetReader;
     friend class detail::WorksheetWriter;
 
@@ -187,6 +199,8 @@ private:
         bool removed = false;
     };
     std::vector<PivotTable> pivotTables_;
+    std::vector<Table> tables_;
+    std::vector<bool> renamedTables_;  // by table: its part has to be written anew
     double defaultWidth_ = kStandardWidth;
 };
 

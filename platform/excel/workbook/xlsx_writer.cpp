@@ -259,6 +259,16 @@ std::string markForRecalculation(const SourceEntry& entry) {
     return rewriter.rewrite(entry.name, entry.data);
 }
 
+// A table part with its columns named as the model has them now.
+std::string renameTableColumns(const SourceEntry& entry, const std::vector<std::string>& names) {
+    Rewriter rewriter;
+    std::size_t position = 0;
+    rewriter.attributes = [&](std::string_view local, std::vector<std::string>& list) {
+        if (local == "tableColumn" && position < names.size()) setAttribute(list, "name", names[position++]);
+    };
+    return rewriter.rewrite(entry.name, entry.data);
+}
+
 std::string sharedStrings(const StringPool& pool) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"";
     xml += kMainNamespace;
@@ -590,6 +600,16 @@ void Workbook::saveCopyAs(const std::string& path) const {
                 break;
             case SourceEntry::Role::CalcChain:
                 break;
+            case SourceEntry::Role::Table: {
+                const Worksheet& sheet = *package.worksheets[entry.worksheet].sheet;
+                if (entry.table < sheet.renamedTables_.size() && sheet.renamedTables_[entry.table]) {
+                    addBytes(entry.name, generated.emplace_back(
+                                             renameTableColumns(entry, sheet.tables_[entry.table].columnNames)));
+                } else {
+                    addBytes(entry.name, entry.data);
+                }
+                break;
+            }
             }
         }
         for (const auto& part : added) {
