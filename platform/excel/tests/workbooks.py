@@ -1,6 +1,7 @@
 """Workbooks for the spreadsheet application's tests, written and read with openpyxl.
 
 usage: workbooks.py fixture PATH          the small workbook most tests open
+       workbooks.py dates1904 PATH        a workbook that counts its dates from 1904
        workbooks.py template PATH         the round trip's template
        workbooks.py check-copy PATH       checks the round trip's saved copy
        workbooks.py print-out PATH        sheets for the print-out's tests
@@ -10,6 +11,7 @@ import sys
 from openpyxl import Workbook, load_workbook
 from openpyxl.chart import BarChart, Reference
 from openpyxl.styles import Font
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
 from openpyxl.worksheet.page import PageMargins
 
 
@@ -36,6 +38,12 @@ def fixture(path):
     chart = BarChart()
     chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=2))
     wb.create_chartsheet("Chart", 1).add_chart(chart)
+    wb.save(path)
+
+
+def dates1904(path):
+    wb = Workbook()
+    wb.epoch = CALENDAR_MAC_1904
     wb.save(path)
 
 
@@ -132,4 +140,5 @@ def check_copy(path):
 
 
 if __name__ == "__main__":
-    {"fixture": fixture, "template": template, "check-copy": check_copy, "print-out": print_out}[sys.argv[1]](sys.argv[2])
+    {"fixture": fixture, "dates1904": dates1904, "template": template, "check-copy": check_copy,
+     "print-out": print_out}[sys.argv[1]](sys.argv[2])
