@@ -6,9 +6,11 @@
 #include "shared_parts.h"
 #include "worksheet_writer.h"
 #include "xml.h"
+#include "zip_reader.h"
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,7 +128,7 @@ std::string numberFormatXml(const std::string& prefix, uint32_t id, const std::s
 }
 
 // styles.xml with the number formats and cell formats the model added appended.
-std::string rewriteStyles(const SourceEntry& entry, const Styles& styles) {
+std::string rewriteStyles(const std::string& name, const std::string& data, const Styles& styles) {
     Rewriter rewriter;
     bool sawNumberFormats = false;
     auto addedCodes = [&](const std::string& prefix) {
@@ -165,7 +167,7 @@ std::string rewriteStyles(const SourceEntry& entry, const Styles& styles) {
         }
         return std::string();
     };
-    return rewriter.rewrite(entry.name, entry.data);
+    return rewriter.rewrite(name, data);
 }
 
 // A styles part for a file that had none.
@@ -222,7 +224,7 @@ std::string folderOf(std::string_view part) {
     return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
 }
 
-std::string rewriteContentTypes(const SourceEntry& entry, const std::string* droppedPart,
+std::string rewriteContentTypes(const std::string& name, const std::string& data, const std::string* droppedPart,
                                 const std::vector<AddedPart>& added) {
     Rewriter rewriter;
     rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
@@ -241,19 +243,18 @@ std::string rewriteContentTypes(const SourceEntry& entry, const std::string* dro
         }
         return xml;
     };
-    return rewriter.rewrite(entry.name, entry.data);
+    return rewriter.rewrite(name, data);
 }
 
-std::string rewriteWorkbookRels(const SourceEntry& entry, const std::string& workbookPart,
-                                const std::string* droppedType, const std::vector<AddedPart>& added) {
+std::string rewriteWorkbookRels(const std::string& name, const std::string& data, const std::string& workbookPart,
+                                const std::vector<std::string>& droppedIds, const std::vector<AddedPart>& added) {
     Rewriter rewriter;
     std::vector<std::string> ids;
     rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
         if (local != "Relationship") return false;
         const char* id = findAttribute(attributes, "Id");
         if (id) ids.emplace_back(id);
-        const char* type = findAttribute(attributes, "Type");
-        return droppedType && type && std::string_view(type).ends_with(*droppedType);
+        return id && std::find(droppedIds.begin(), droppedIds.end(), id) != droppedIds.end();
     };
     rewriter.beforeEnd = [&](std::string_view name) {
         std::string xml;
@@ -271,7 +272,7 @@ std::string rewriteWorkbookRels(const SourceEntry& entry, const std::string& wor
         }
         return xml;
     };
-    return rewriter.rewrite(entry.name, entry.data);
+    return rewriter.rewrite(name, data);
 }
 
 // Streams a worksheet part into libzip as it asks for it.
@@ -344,6 +345,14 @@ struct SheetSource {
     }
 };
 
+bool flushToDisk(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
 // Removes the temporary file unless it was renamed into place.
 struct TemporaryFile {
     std::string path;
@@ -363,12 +372,21 @@ void Workbook::saveCopyAs(const std::string& path) const {
         return WorkbookError("Cannot save a copy as '" + path + "': " + why);
     };
     std::error_code error;
-    const auto target = std::filesystem::absolute(path, error).lexically_normal();
+    auto target = std::filesystem::absolute(path, error).lexically_normal();
     if (error || path.empty() || !target.has_filename()) throw fail("not a valid file name");
+    // The copy replaces nothing but a regular file; a symbolic link is followed to what it names.
+    const auto named = std::filesystem::status(target, error);
+    if (std::filesystem::is_directory(named)) throw fail("it is a folder");
+    if (std::filesystem::exists(named)) {
+        if (!std::filesystem::is_regular_file(named)) throw fail("it is not a regular file");
+        target = std::filesystem::canonical(target, error);
+        if (error) throw fail(error.message());
+    } else if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) {
+        throw fail("it is a symbolic link to nothing");
+    }
     if (std::filesystem::equivalent(target, path_, error)) {
         throw fail("it is the open workbook's own file");
     }
-    if (std::filesystem::is_directory(target, error)) throw fail("it is a folder");
     const auto folder = target.parent_path();
     if (!std::filesystem::is_directory(folder, error)) throw fail("the folder does not exist");
 
@@ -418,6 +436,25 @@ void Workbook::saveCopyAs(const std::string& path) const {
         const auto addBytes = [&](const std::string& name, const std::string& bytes) {
             add(name, zip_source_buffer(archive, bytes.data(), bytes.size(), 0));
         };
+        // A part the copy takes over unchanged: its compressed bytes from the opened file.
+        ZipReader& source = *package.source;
+        source.restartCount();
+        const auto copyEntry = [&](const SourceEntry& entry) {
+            if (entry.name.ends_with('/')) {
+                if (zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_GUESS) < 0) throw fail(zip_strerror(archive));
+                return;
+            }
+            zip_source_t* bytes = zip_source_zip(archive, source.archive(), entry.index, ZIP_FL_COMPRESSED, 0, -1);
+            if (!bytes) throw fail(zip_strerror(archive));
+            if (zip_file_add(archive, entry.name.c_str(), bytes, ZIP_FL_ENC_GUESS) < 0) {
+                zip_source_free(bytes);
+                throw fail(zip_strerror(archive));
+            }
+        };
+        // A part the copy changes: read again from the opened file and rewritten.
+        const auto rewrite = [&](const SourceEntry& entry, const auto& rewriter) {
+            addBytes(entry.name, generated.emplace_back(rewriter(entry.name, source.read(entry.name))));
+        };
 
         std::vector<AddedPart> added;
         const std::string folder = folderOf(package.workbookPart);
@@ -438,16 +475,12 @@ void Workbook::saveCopyAs(const std::string& path) const {
         for (const auto& entry : package.entries) {
             if (entry.role == SourceEntry::Role::CalcChain) calcChain = &entry;
         }
-        const std::string calcChainType = "/calcChain";
+        const bool listsChange = calcChain || !added.empty();
 
         for (const auto& entry : package.entries) {
             switch (entry.role) {
             case SourceEntry::Role::Keep:
-                if (entry.name.ends_with('/')) {
-                    if (zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_GUESS) < 0) throw fail(zip_strerror(archive));
-                } else {
-                    addBytes(entry.name, entry.data);
-                }
+                copyEntry(entry);
                 break;
             case SourceEntry::Role::Worksheet: {
                 const WorksheetXml& xml = package.worksheets[entry.worksheet];
@@ -460,28 +493,32 @@ void Workbook::saveCopyAs(const std::string& path) const {
                 addBytes(entry.name, generated.emplace_back(sharedStrings(shared.strings)));
                 break;
             case SourceEntry::Role::Styles:
-                if (shared.styles.changed()) {
-                    addBytes(entry.name, generated.emplace_back(rewriteStyles(entry, shared.styles)));
-                } else {
-                    addBytes(entry.name, entry.data);
+                if (!shared.styles.changed()) {
+                    copyEntry(entry);
+                    break;
                 }
+                rewrite(entry, [&](const std::string& name, const std::string& data) {
+                    return rewriteStyles(name, data, shared.styles);
+                });
                 break;
             case SourceEntry::Role::ContentTypes:
-                if (calcChain || !added.empty()) {
-                    addBytes(entry.name, generated.emplace_back(rewriteContentTypes(
-                                             entry, calcChain ? &calcChain->name : nullptr, added)));
-                } else {
-                    addBytes(entry.name, entry.data);
+                if (!listsChange) {
+                    copyEntry(entry);
+                    break;
                 }
+                rewrite(entry, [&](const std::string& name, const std::string& data) {
+                    return rewriteContentTypes(name, data, calcChain ? &calcChain->name : nullptr, added);
+                });
                 break;
             case SourceEntry::Role::WorkbookRels:
-                if (calcChain || !added.empty()) {
-                    addBytes(entry.name,
-                             generated.emplace_back(rewriteWorkbookRels(
-                                 entry, package.workbookPart, calcChain ? &calcChainType : nullptr, added)));
-                } else {
-                    addBytes(entry.name, entry.data);
+                if (!listsChange) {
+                    copyEntry(entry);
+                    break;
                 }
+                rewrite(entry, [&](const std::string& name, const std::string& data) {
+                    return rewriteWorkbookRels(name, data, package.workbookPart, package.calcChainRelationships,
+                                               added);
+                });
                 break;
             case SourceEntry::Role::CalcChain:
                 break;
@@ -499,8 +536,13 @@ void Workbook::saveCopyAs(const std::string& path) const {
     } catch (const std::bad_alloc&) {
         throw fail("out of memory");
     }
+    // On disk before it replaces anything, so that a crash leaves the old copy or the new one.
+    if (!flushToDisk(temporary.path, O_RDONLY)) throw fail(std::strerror(errno));
     if (::rename(temporary.path.c_str(), target.c_str()) != 0) throw fail(std::strerror(errno));
     temporary.kept = true;
+    // The rename is done and cannot be undone; a folder that cannot be flushed (some file
+    // systems refuse) leaves it to the system to write the folder out later.
+    flushToDisk(folder, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace excel_model
