@@ -34,6 +34,12 @@ std::string_view errorText(ErrorValue error);
 // The error whose text is exactly `text`; nothing for any other text.
 std::optional<ErrorValue> parseErrorText(std::string_view text);
 
+// The most characters a cell's text holds, counted as the application counts them (UTF-16 code
+// units).
+inline constexpr std::size_t kMaxTextLength = 32767;
+// The length of a UTF-8 text in those units.
+std::size_t textLength(std::string_view text);
+
 // A cell's value as the API hands it over (the sheet stores cells more compactly).
 // Texts are UTF-8. The factories are named fromNumber() etc. because a member function cannot share its
 // name with the data members.

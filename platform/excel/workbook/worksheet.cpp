@@ -54,9 +54,7 @@ Worksheet::Worksheet(detail::SharedParts& shared) : shared_(shared) {}
 Worksheet::~Worksheet() {
     for (const auto& chunks : columns_) {
         for (Chunk* c : chunks) {
-            if (!c) continue;
-            --shared_.chunkCount;
-            shared_.chunks.release(c);
+            if (c) shared_.chunks.release(c);
         }
     }
 }
@@ -69,12 +67,12 @@ Chunk* Worksheet::chunk(int32_t row, int32_t column) const {
 
 Chunk& Worksheet::chunkForWrite(int32_t row, int32_t column) {
     auto& chunks = columns_[column - 1];
-    if (chunks.empty()) chunks.resize(kChunksPerColumn);
-    auto& slot = chunks[(row - 1) / kChunkRows];
-    if (!slot) {
-        slot = shared_.chunks.allocate();
-        ++shared_.chunkCount;
+    if (chunks.empty()) {
+        shared_.budget.charge(kChunksPerColumn * sizeof(Chunk*));
+        chunks.resize(kChunksPerColumn);
     }
+    auto& slot = chunks[(row - 1) / kChunkRows];
+    if (!slot) slot = shared_.chunks.allocate();
     return *slot;
 }
 
@@ -85,7 +83,6 @@ void Worksheet::dropChunkIfUnused(int32_t row, int32_t column) {
     if (slot && slot->present == 0) {
         shared_.chunks.release(slot);
         slot = nullptr;
-        --shared_.chunkCount;
     }
 }
 
