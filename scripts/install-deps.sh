@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libzip-dev libexpat1-dev
+  libzip-dev libexpat1-dev zlib1g-dev
+  clang libclang-rt-dev
   libcairo2-dev libgdk-pixbuf-2.0-dev
   libcups2-dev cups printer-driver-cups-pdf
   libpoppler-glib-dev
