@@ -22,8 +22,9 @@ using excel_model::Worksheet;
 using bench::Phase;
 using bench::value;
 
-constexpr int32_t kRows = Worksheet::kRows;
-constexpr int32_t kColumns = Worksheet::kColumns;
+// The largest block the plug-ins write.
+constexpr int32_t kRows = 65536;
+constexpr int32_t kColumns = 256;
 constexpr double kCells = double(kRows) * kColumns;
 
 double fileMiB(const std::string& path) {

@@ -17,7 +17,7 @@ std::optional<CellRef> parseCellAddress(std::u16string_view text) {
         char16_t ch = text[i];
         if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
         if (ch < u'A' || ch > u'Z') break;
-        // Three letters already exceed the grid's 256 columns; stop counting early.
+        // Four letters already exceed the grid's 16384 columns; stop counting early.
         if (++letters > 3) return std::nullopt;
         column = column * 26 + (ch - u'A' + 1);
         ++i;
@@ -28,7 +28,7 @@ std::optional<CellRef> parseCellAddress(std::u16string_view text) {
     std::size_t digits = 0;
     while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
         if (digits == 0 && text[i] == u'0') return std::nullopt;  // no leading zeros, no row 0
-        if (++digits > 5) return std::nullopt;
+        if (++digits > 7) return std::nullopt;
         row = row * 10 + (text[i] - u'0');
         ++i;
     }

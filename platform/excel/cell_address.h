@@ -1,4 +1,4 @@
-// A1-style cell references of the classic grid (A1 to IV65536).
+// A1-style cell references of the grid (A1 to XFD1048576).
 #pragma once
 
 #include <optional>
@@ -12,12 +12,12 @@ struct CellRef {
     int column;  // 1-based
 };
 
-// Reads one cell reference such as "B7", "iv65536" or "$A$1" (letters in
+// Reads one cell reference such as "B7", "xfd1048576" or "$A$1" (letters in
 // either case, optional absolute markers). Anything else, including a
 // reference beyond the grid, gives nothing.
 std::optional<CellRef> parseCellAddress(std::u16string_view text);
 
-// "A", "Z", "AA", ... "IV" for columns 1 to 256.
+// "A", "Z", "AA", ... "XFD" for columns 1 to 16384.
 std::string columnLetters(int column);
 
 // "B7" for row 7, column 2.

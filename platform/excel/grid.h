@@ -1,9 +1,9 @@
-// The classic worksheet grid that the application offers.
+// The worksheet grid that the application offers: A1 to XFD1048576.
 #pragma once
 
 namespace excel_server {
 
-inline constexpr int kRows = 65536;
-inline constexpr int kColumns = 256;
+inline constexpr int kRows = 1048576;
+inline constexpr int kColumns = 16384;
 
 }  // namespace excel_server

@@ -72,7 +72,7 @@ void RangeObject::invoke(const Member& member, Call& call) {
             columns > kColumns - block_.firstColumn + 1)
             throw ExcelException("Cannot resize the range " + address() + " to " + std::to_string(rows) +
                                  " rows and " + std::to_string(columns) + " columns: a range holds at least one " +
-                                 "cell and ends at IV65536 at the latest.");
+                                 "cell and ends at XFD1048576 at the latest.");
         Block resized{block_.firstRow, block_.firstColumn, block_.firstRow + static_cast<int>(rows) - 1,
                       block_.firstColumn + static_cast<int>(columns) - 1};
         call.returnObject(new RangeObject(sharedState(), sharedWorkbook(), worksheet_, resized));

@@ -23,7 +23,7 @@ constexpr Member kWorksheetMembers[] = {
 CellRef cellArgument(const Call& call, UINT index) {
     std::u16string text = textArgument(call, index);
     if (auto cell = parseCellAddress(text)) return *cell;
-    throw ExcelException("'" + ole::narrow(text) + "' is not a cell address from A1 to IV65536.");
+    throw ExcelException("'" + ole::narrow(text) + "' is not a cell address from A1 to XFD1048576.");
 }
 
 }  // namespace

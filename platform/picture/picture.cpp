@@ -1,6 +1,7 @@
 // OleLoadPicture and IPicture over gdk-pixbuf. The loader takes the formats of the
 // platform's own picture loader, recognised by their first bytes: BMP, JPEG, GIF and ICO.
-// A picture keeps its pixels and draws them with StretchDIBits.
+// A picture keeps its pixels, and a JPEG its file too, and hands both to the device
+// context's StretchDIBits path, which shares them with the print job instead of copying.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <olectl.h>
 #include <windows.h>
@@ -9,10 +10,13 @@
 #include <cmath>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "picture/injected_results.h"
 #include "picture/testing.h"
+#include "win32/print/stretch_image.h"
 
 namespace {
 
@@ -24,8 +28,8 @@ constexpr ULONG kChunk = 1 << 20;
 
 class Picture final : public IPicture {
 public:
-    Picture(int width, int height, std::vector<std::uint32_t> pixels, SHORT type)
-        : width_(width), height_(height), pixels_(std::move(pixels)), type_(type) {
+    Picture(std::shared_ptr<const printing::Image> image, SHORT type)
+        : image_(std::move(image)), width_(image_->width), height_(image_->height), type_(type) {
         ++livePictures;
     }
 
@@ -88,15 +92,7 @@ public:
             static_cast<int>(std::lround(pixelsDown(static_cast<double>(hmHeight) - ySrc - cySrc)));
         if (left == right || top == bottom) return E_INVALIDARG;
 
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;  // stored top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        if (StretchDIBits(hdc, x, y, cx, cy, left, top, right - left, bottom - top,
-                          pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY) == 0)
+        if (gdi::StretchImage(hdc, x, y, cx, cy, left, top, right - left, bottom - top, image_) == 0)
             return E_FAIL;
         return S_OK;
     }
@@ -115,9 +111,9 @@ private:
         return MulDiv(height_, kHimetricPerInch, kScreenPixelsPerInch);
     }
 
+    std::shared_ptr<const printing::Image> image_;
     int width_;
     int height_;
-    std::vector<std::uint32_t> pixels_;  // 0x00RRGGBB, top row first
     SHORT type_;
     std::atomic<ULONG> refs_{1};
 };
@@ -132,6 +128,27 @@ const char* formatOf(const std::vector<guchar>& head) {
     if (starts({'G', 'I', 'F', '8'})) return "gif";
     if (starts({0, 0, 1, 0})) return "ico";
     return nullptr;
+}
+
+// Whether a printer may embed the JPEG file as it is: grey or colour files, of one or three
+// components. Writers disagree on how four-component (CMYK) files store their inks, and the
+// decoder's reading of them is the one to print.
+bool embeddable(const std::string& jpeg) {
+    const auto byte = [&jpeg](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+    std::size_t at = 2;  // after the start-of-image marker
+    while (at + 4 <= jpeg.size() && byte(at) == 0xFF) {
+        const unsigned char marker = byte(at + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                           marker != 0xC8 && marker != 0xCC;
+        if (frame) return at + 10 <= jpeg.size() && (byte(at + 9) == 1 || byte(at + 9) == 3);
+        if (marker == 0xDA) return false;  // scan data before any frame header
+        at += 2 + (static_cast<std::size_t>(byte(at + 2)) << 8 | byte(at + 3));
+    }
+    return false;
 }
 
 // The decoded image's pixels laid on white paper: transparent parts come out white.
@@ -192,6 +209,9 @@ IPicture* decode(LPSTREAM stream, ULONG limit) {
     if (!format) return nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
     if (!loader) return nullptr;
+    // A JPEG's file goes with its pixels: the printer embeds it as it is.
+    const bool jpeg = std::strcmp(format, "jpeg") == 0;
+    std::string source;
     RowsFilled filled;
     g_signal_connect(loader, "area-prepared", G_CALLBACK(RowsFilled::prepared), &filled);
     g_signal_connect(loader, "area-updated", G_CALLBACK(RowsFilled::updated), &filled);
@@ -201,6 +221,7 @@ IPicture* decode(LPSTREAM stream, ULONG limit) {
             ok = false;
             break;
         }
+        if (jpeg) source.append(reinterpret_cast<const char*>(chunk.data()), got);
         total += got;
         if (total >= limit) break;
         chunk.resize(std::min(limit - total, kChunk));
@@ -217,8 +238,12 @@ IPicture* decode(LPSTREAM stream, ULONG limit) {
     if (pixbuf && gdk_pixbuf_get_width(pixbuf) > 0 && gdk_pixbuf_get_height(pixbuf) > 0 &&
         gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 && gdk_pixbuf_get_n_channels(pixbuf) >= 3) {
         const SHORT type = std::strcmp(format, "ico") == 0 ? PICTYPE_ICON : PICTYPE_BITMAP;
-        picture = new Picture(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
-                              paperPixels(pixbuf), type);
+        auto image = std::make_shared<printing::Image>();
+        image->width = gdk_pixbuf_get_width(pixbuf);
+        image->height = gdk_pixbuf_get_height(pixbuf);
+        image->pixels = paperPixels(pixbuf);
+        if (jpeg && embeddable(source)) image->jpeg = std::move(source);
+        picture = new Picture(std::move(image), type);
     }
     g_object_unref(loader);
     return picture;

@@ -3,7 +3,8 @@
 #include <cups/cups.h>
 #include <sys/socket.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <vector>
 #include <winerror.h>
 
 namespace printing {
@@ -104,15 +105,21 @@ std::uint32_t CupsPrinter::print(const Document& document) {
         cupsCancelDestJob(connection.http, destination.dest, jobId);
         return ERROR_GEN_FAILURE;
     }
-    constexpr std::size_t kChunk = 64 * 1024;
-    for (std::size_t done = 0; done < document.pdf.size(); done += kChunk) {
-        const std::size_t n = std::min(kChunk, document.pdf.size() - done);
-        if (cupsWriteRequestData(connection.http, document.pdf.data() + done, n) !=
-            HTTP_STATUS_CONTINUE) {
-            cupsFinishDestDocument(connection.http, destination.dest, destination.info);
-            cupsCancelDestJob(connection.http, destination.dest, jobId);
-            return ERROR_GEN_FAILURE;
-        }
+    // The spooled PDF goes to the server a chunk at a time.
+    bool sent = false;
+    if (std::FILE* pdf = std::fopen(document.pdf->path().c_str(), "rb")) {
+        std::vector<char> chunk(64 * 1024);
+        std::size_t n = 0;
+        sent = true;
+        while (sent && (n = std::fread(chunk.data(), 1, chunk.size(), pdf)) > 0)
+            sent = cupsWriteRequestData(connection.http, chunk.data(), n) == HTTP_STATUS_CONTINUE;
+        sent = sent && !std::ferror(pdf);
+        std::fclose(pdf);
+    }
+    if (!sent) {
+        cupsFinishDestDocument(connection.http, destination.dest, destination.info);
+        cupsCancelDestJob(connection.http, destination.dest, jobId);
+        return ERROR_GEN_FAILURE;
     }
     if (cupsFinishDestDocument(connection.http, destination.dest, destination.info) >
         IPP_STATUS_OK_EVENTS_COMPLETE)

@@ -1,10 +1,12 @@
 // A finished print job: its pages, what was drawn on them, and the PDF that holds them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "printing/page_setup.h"
+#include "printing/spool_file.h"
 
 namespace printing {
 
@@ -29,7 +31,7 @@ struct Page {
 struct Document {
     std::string name;
     std::vector<Page> pages;
-    std::string pdf;  // the whole PDF file
+    std::unique_ptr<SpoolFile> pdf;  // the whole PDF file, closed; none for a job without pages
 };
 
 }  // namespace printing

@@ -2,62 +2,180 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <winerror.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace printing {
-
-struct PdfJob::Cairo {
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-
-    ~Cairo() {
-        if (cr) cairo_destroy(cr);
-        if (surface) cairo_surface_destroy(surface);
-    }
-};
 
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-
-cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
+// Larger images are handed to cairo in stripes of about this many bytes of pixels: cairo
+// converts and compresses one stripe at a time, in a fraction of a second and a buffer of
+// its size, and between two stripes it notices a job given up.
+constexpr long long kStripeBytes = 8 * 1024 * 1024;
+// The widest and highest image that cairo takes.
+constexpr int kMaxSide = 32767;
 
 double points(int pixels, int dpi) { return pixels * kPointsPerInch / dpi; }
 
+std::uint32_t errorOf(cairo_status_t status) {
+    switch (status) {
+    case CAIRO_STATUS_NO_MEMORY: return ERROR_NOT_ENOUGH_MEMORY;
+    case CAIRO_STATUS_INVALID_SIZE:
+    case CAIRO_STATUS_INVALID_STRIDE:
+    case CAIRO_STATUS_INVALID_FORMAT:
+    case CAIRO_STATUS_INVALID_MATRIX: return ERROR_INVALID_PARAMETER;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+const cairo_user_data_key_t kImageKey{};
+
+void releaseImage(void* holder) { delete static_cast<std::shared_ptr<const Image>*>(holder); }
+void releaseText(void* text) { delete static_cast<std::string*>(text); }
+
+const unsigned char* bytesOf(const std::string& s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
 }  // namespace
 
-PdfJob::PdfJob(std::string documentName) : cairo_(std::make_unique<Cairo>()) {
+struct PdfJob::Cairo {
+    PdfJob& job;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    // The current page's images: cairo reads their pixels in place when the page is
+    // written out, so they are let go only then.
+    std::vector<cairo_surface_t*> pageImages;
+
+    explicit Cairo(PdfJob& j) : job(j) {}
+    ~Cairo() {
+        releasePageImages();
+        if (cr) cairo_destroy(cr);
+        if (surface) cairo_surface_destroy(surface);
+    }
+
+    void releasePageImages() {
+        for (cairo_surface_t* s : pageImages) cairo_surface_destroy(s);
+        pageImages.clear();
+    }
+
+    // False, with the job failed, unless the status is a success.
+    bool check(cairo_status_t status) {
+        if (status == CAIRO_STATUS_SUCCESS) return true;
+        // A refused write is cairo's report of the reason the job recorded itself.
+        return job.failWith(status == CAIRO_STATUS_WRITE_ERROR && job.writeError_ ? job.writeError_
+                                                                                   : errorOf(status));
+    }
+
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+        PdfJob& job = static_cast<Cairo*>(closure)->job;
+        if (job.discarding_) return CAIRO_STATUS_WRITE_ERROR;
+        if (job.goOn_ && !job.goOn_()) job.writeError_ = ERROR_PRINT_CANCELLED;
+        else job.writeError_ = job.spool_->write(data, length);
+        return job.writeError_ ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+    }
+
+    // Keeps the image for as long as cairo keeps the surface.
+    bool holdImage(cairo_surface_t* surface, const std::shared_ptr<const Image>& image) {
+        auto* holder = new std::shared_ptr<const Image>(image);
+        if (check(cairo_surface_set_user_data(surface, &kImageKey, holder, releaseImage)))
+            return true;
+        delete holder;  // cairo took nothing
+        return false;
+    }
+
+    // Gives the surface the image's JPEG file as its data, and a name that lets cairo embed
+    // the file once however often it is drawn.
+    bool attachJpeg(cairo_surface_t* surface, const std::shared_ptr<const Image>& image) {
+        auto* holder = new std::shared_ptr<const Image>(image);
+        if (!check(cairo_surface_set_mime_data(
+                surface, CAIRO_MIME_TYPE_JPEG, bytesOf(image->jpeg), image->jpeg.size(),
+                releaseImage, holder))) {
+            delete holder;
+            return false;
+        }
+        auto* id = new std::string("image-" + std::to_string(image->id));
+        if (!check(cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, bytesOf(*id),
+                                               id->size(), releaseText, id))) {
+            delete id;
+            return false;
+        }
+        return true;
+    }
+
+    // Rows [top, bottom) and columns [left, right) of the image, read in place, painted with
+    // their top-left corner at (x, y) in the current user space.
+    bool paint(const std::shared_ptr<const Image>& image, int left, int top, int right,
+               int bottom, double x, double y, bool asJpeg) {
+        auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(
+            image->pixels.data() + static_cast<std::size_t>(top) * image->width + left));
+        cairo_surface_t* part = cairo_image_surface_create_for_data(
+            data, CAIRO_FORMAT_RGB24, right - left, bottom - top, image->width * 4);
+        if (!check(cairo_surface_status(part))) {
+            cairo_surface_destroy(part);
+            return false;
+        }
+        pageImages.push_back(part);
+        if (!holdImage(part, image) || (asJpeg && !attachJpeg(part, image))) return false;
+        cairo_set_source_surface(cr, part, x, y);
+        // Enlarged pixels stay sharp squares, as the device draws them.
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        return check(cairo_status(cr));
+    }
+};
+
+PdfJob::PdfJob(std::string documentName, std::string spoolFolder, std::function<bool()> goOn)
+    : cairo_(std::make_unique<Cairo>(*this)),
+      spoolFolder_(std::move(spoolFolder)),
+      goOn_(std::move(goOn)) {
     document_.name = std::move(documentName);
 }
 
-// cairo writes the rest of an unfinished PDF when its surface goes: into the document,
-// which must still be there.
-PdfJob::~PdfJob() { cairo_.reset(); }
+// cairo writes the rest of an unfinished PDF when its surface goes; a dropped job wants none
+// of it.
+PdfJob::~PdfJob() {
+    discarding_ = true;
+    cairo_.reset();
+}
+
+bool PdfJob::refuse(std::uint32_t error) {
+    error_ = error;
+    return false;
+}
+
+bool PdfJob::failWith(std::uint32_t error) {
+    failed_ = true;
+    error_ = error;
+    return false;
+}
 
 bool PdfJob::startPage(const PageSetup& setup) {
-    if (failed_ || inPage_ || setup.dpiX <= 0 || setup.dpiY <= 0 || setup.pageWidth <= 0 ||
+    if (failed_) return false;
+    if (inPage_ || setup.dpiX <= 0 || setup.dpiY <= 0 || setup.pageWidth <= 0 ||
         setup.pageHeight <= 0)
-        return false;
+        return refuse(ERROR_INVALID_PARAMETER);
     const double width = points(setup.pageWidth, setup.dpiX);
     const double height = points(setup.pageHeight, setup.dpiY);
     if (!cairo_->surface) {
-        cairo_->surface = cairo_pdf_surface_create_for_stream(appendToString, &document_.pdf,
-                                                              width, height);
+        std::uint32_t error = 0;
+        spool_ = SpoolFile::create(spoolFolder_, error);
+        if (!spool_) return failWith(error);
+        cairo_->surface =
+            cairo_pdf_surface_create_for_stream(&Cairo::write, cairo_.get(), width, height);
+        if (!cairo_->check(cairo_surface_status(cairo_->surface))) return false;
         cairo_->cr = cairo_create(cairo_->surface);
     } else {
         cairo_pdf_surface_set_size(cairo_->surface, width, height);
+        if (!cairo_->check(cairo_surface_status(cairo_->surface))) return false;
     }
     cairo_t* cr = cairo_->cr;
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        failed_ = true;
-        return false;
-    }
+    if (!cairo_->check(cairo_status(cr))) return false;
     // Device pixels, with the origin at the printable area's corner.
     cairo_identity_matrix(cr);
     cairo_scale(cr, kPointsPerInch / setup.dpiX, kPointsPerInch / setup.dpiY);
@@ -67,52 +185,30 @@ bool PdfJob::startPage(const PageSetup& setup) {
     return true;
 }
 
-bool PdfJob::drawImage(const ImageView& image, int xDest, int yDest, int destWidth,
+bool PdfJob::drawImage(std::shared_ptr<const Image> image, int xDest, int yDest, int destWidth,
                        int destHeight, int xSrc, int ySrc, int srcWidth, int srcHeight) {
-    if (failed_ || !inPage_ || !image.pixels || image.width <= 0 || image.height <= 0 ||
-        image.stride < image.width * 4 || srcWidth == 0 || srcHeight == 0)
-        return false;
+    if (failed_) return false;
+    if (!inPage_ || !image || image->width <= 0 || image->height <= 0 ||
+        image->pixels.size() != static_cast<std::size_t>(image->width) * image->height ||
+        srcWidth == 0 || srcHeight == 0)
+        return refuse(ERROR_INVALID_PARAMETER);
 
-    // The source rectangle as seen, counted from the picture's top-left corner (a bottom-up
-    // image counts its rows from the bottom).
+    // The source rectangle as seen, counted from the picture's top-left corner.
     const long long w = std::llabs(srcWidth);
     const long long h = std::llabs(srcHeight);
     const long long x0 = std::min<long long>(xSrc, static_cast<long long>(xSrc) + srcWidth);
-    long long y0 = std::min<long long>(ySrc, static_cast<long long>(ySrc) + srcHeight);
-    if (image.bottomUp) y0 = image.height - (y0 + h);
+    const long long y0 = std::min<long long>(ySrc, static_cast<long long>(ySrc) + srcHeight);
     const bool mirrorX = (srcWidth < 0) != (destWidth < 0);
     const bool mirrorY = (srcHeight < 0) != (destHeight < 0);
 
     // Only the pixels inside the picture are used, and the PDF receives just those: nothing
     // from outside the rectangle can bleed into it when the page is scaled.
-    const long long left = std::max<long long>(x0, 0);
-    const long long top = std::max<long long>(y0, 0);
-    const long long right = std::min<long long>(x0 + w, image.width);
-    const long long bottom = std::min<long long>(y0 + h, image.height);
+    const int left = static_cast<int>(std::max<long long>(x0, 0));
+    const int top = static_cast<int>(std::max<long long>(y0, 0));
+    const int right = static_cast<int>(std::min<long long>(x0 + w, image->width));
+    const int bottom = static_cast<int>(std::min<long long>(y0 + h, image->height));
 
     if (right > left && bottom > top && destWidth != 0 && destHeight != 0) {
-        const int partWidth = static_cast<int>(right - left);
-        const int partHeight = static_cast<int>(bottom - top);
-        // cairo owns its copy: the page is written out only when it ends.
-        cairo_surface_t* part =
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, partWidth, partHeight);
-        if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(part);
-            return false;
-        }
-        cairo_surface_flush(part);
-        unsigned char* to = cairo_image_surface_get_data(part);
-        const int toStride = cairo_image_surface_get_stride(part);
-        for (int row = 0; row < partHeight; ++row) {
-            const long long seen = top + row;
-            const long long stored = image.bottomUp ? image.height - 1 - seen : seen;
-            std::memcpy(to + static_cast<std::size_t>(row) * toStride,
-                        image.pixels + static_cast<std::size_t>(stored) * image.stride +
-                            static_cast<std::size_t>(left) * 4,
-                        static_cast<std::size_t>(partWidth) * 4);
-        }
-        cairo_surface_mark_dirty(part);
-
         const double destW = std::abs(static_cast<double>(destWidth));
         const double destH = std::abs(static_cast<double>(destHeight));
         cairo_t* cr = cairo_->cr;
@@ -128,15 +224,27 @@ bool PdfJob::drawImage(const ImageView& image, int xDest, int yDest, int destWid
             cairo_scale(cr, 1, -1);
         }
         cairo_scale(cr, destW / static_cast<double>(w), destH / static_cast<double>(h));
-        cairo_set_source_surface(cr, part, static_cast<double>(left - x0),
-                                 static_cast<double>(top - y0));
-        cairo_paint(cr);
-        cairo_restore(cr);
-        cairo_surface_destroy(part);
-        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-            failed_ = true;
-            return false;
+        bool painted = true;
+        const bool whole =
+            left == 0 && top == 0 && right == image->width && bottom == image->height;
+        if (whole && !image->jpeg.empty() && right <= kMaxSide && bottom <= kMaxSide) {
+            painted = cairo_->paint(image, 0, 0, right, bottom, static_cast<double>(-x0),
+                                    static_cast<double>(-y0), true);
+        } else {
+            const int across = std::min(right - left, kMaxSide - 1);
+            const int down = static_cast<int>(
+                std::clamp<long long>(kStripeBytes / (across * 4LL), 1, kMaxSide - 1));
+            // Each tile reaches one pixel into its neighbours to the right and below, which are
+            // painted over it: no seam can open between them when the page is scaled.
+            for (int row = top; painted && row < bottom; row += down)
+                for (int col = left; painted && col < right; col += across)
+                    painted = cairo_->paint(image, col, row, std::min(right, col + across + 1),
+                                            std::min(bottom, row + down + 1),
+                                            static_cast<double>(col - x0),
+                                            static_cast<double>(row - y0), false);
         }
+        cairo_restore(cr);
+        if (!painted || !cairo_->check(cairo_status(cr))) return false;
     }
 
     Drawing d;
@@ -173,7 +281,8 @@ double PdfJob::textWidth(int lineHeight, const std::string& text) {
 
 bool PdfJob::drawText(int x, int y, int width, int lineHeight, const std::string& text,
                       bool alignRight) {
-    if (failed_ || !inPage_ || lineHeight <= 0 || width <= 0) return false;
+    if (failed_) return false;
+    if (!inPage_ || lineHeight <= 0 || width <= 0) return refuse(ERROR_INVALID_PARAMETER);
     cairo_t* cr = cairo_->cr;
     cairo_save(cr);
     cairo_rectangle(cr, x, y, width, lineHeight);
@@ -184,10 +293,7 @@ bool PdfJob::drawText(int x, int y, int width, int lineHeight, const std::string
     cairo_move_to(cr, left, y + lineHeight * 0.78);
     cairo_show_text(cr, text.c_str());
     cairo_restore(cr);
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        failed_ = true;
-        return false;
-    }
+    if (!cairo_->check(cairo_status(cr))) return false;
     Drawing d;
     d.kind = Drawing::Kind::Text;
     d.x = x;
@@ -200,21 +306,24 @@ bool PdfJob::drawText(int x, int y, int width, int lineHeight, const std::string
 }
 
 bool PdfJob::endPage() {
-    if (failed_ || !inPage_) return false;
-    cairo_show_page(cairo_->cr);
+    if (failed_) return false;
+    if (!inPage_) return refuse(ERROR_INVALID_PARAMETER);
     inPage_ = false;
-    if (cairo_status(cairo_->cr) != CAIRO_STATUS_SUCCESS) failed_ = true;
-    return !failed_;
+    cairo_show_page(cairo_->cr);  // the page is written out here
+    cairo_->releasePageImages();
+    return cairo_->check(cairo_status(cairo_->cr));
 }
 
 bool PdfJob::finish(Document& out) {
-    if (inPage_) endPage();
+    if (inPage_ && !endPage()) return false;
+    if (failed_) return false;
     if (cairo_->surface) {
         cairo_surface_finish(cairo_->surface);
-        if (cairo_surface_status(cairo_->surface) != CAIRO_STATUS_SUCCESS) failed_ = true;
+        if (!cairo_->check(cairo_surface_status(cairo_->surface))) return false;
+        if (const std::uint32_t error = spool_->close()) return failWith(error);
     }
-    if (failed_) return false;
     out = std::move(document_);
+    out.pdf = std::move(spool_);
     document_ = Document{};
     return true;
 }

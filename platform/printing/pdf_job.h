@@ -1,40 +1,37 @@
-// Renders a job's pages into a PDF: each page is a sheet of the printer's size and drawings
-// are placed in its device pixels. Images keep their own resolution in the PDF: the page's
-// transform places and scales them.
+// Renders a job's pages into a PDF, written into a spool file as it is made: each page is a
+// sheet of the printer's size and drawings are placed in its device pixels. Images keep
+// their own resolution in the PDF, without smoothing: the page's transform places and
+// scales them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "printing/document.h"
+#include "printing/image.h"
 
 namespace printing {
 
-// 32-bit pixels in cairo's RGB24 layout (blue, green, red, unused in memory on a
-// little-endian machine: the layout of a 32-bit device-independent bitmap).
-struct ImageView {
-    const std::uint8_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;         // bytes from one stored row to the next
-    bool bottomUp = false;  // the first stored row is the image's bottom row
-};
-
 class PdfJob {
 public:
-    explicit PdfJob(std::string documentName);
+    // The PDF is spooled in spoolFolder. While it is written out, goOn is asked now and then
+    // whether to go on; once it says no, the job fails with ERROR_PRINT_CANCELLED.
+    explicit PdfJob(std::string documentName, std::string spoolFolder = temporaryFolder(),
+                    std::function<bool()> goOn = {});
     ~PdfJob();
     PdfJob(const PdfJob&) = delete;
     PdfJob& operator=(const PdfJob&) = delete;
 
     bool startPage(const PageSetup& setup);
     bool inPage() const { return inPage_; }
-    // Draws the source rectangle (image pixels counted from the top-left corner of the
-    // picture as seen, or from its bottom-left corner for a bottom-up image) into the
-    // destination rectangle. A negative size on one side and not the other mirrors.
-    bool drawImage(const ImageView& image, int xDest, int yDest, int destWidth, int destHeight,
-                   int xSrc, int ySrc, int srcWidth, int srcHeight);
+    // Draws the source rectangle (image pixels counted from its top-left corner) into the
+    // destination rectangle. A negative size on one side and not the other mirrors. The job
+    // holds the image until the page is written out.
+    bool drawImage(std::shared_ptr<const Image> image, int xDest, int yDest, int destWidth,
+                   int destHeight, int xSrc, int ySrc, int srcWidth, int srcHeight);
     // Draws one line of text (UTF-8) in the box of width x lineHeight pixels at (x, y),
     // from its left edge or up to its right edge; what does not fit the box is cut off.
     bool drawText(int x, int y, int width, int lineHeight, const std::string& text,
@@ -42,15 +39,28 @@ public:
     // The width in pixels that drawText gives the text at that line height.
     static double textWidth(int lineHeight, const std::string& text);
     bool endPage();
-    // Ends the PDF. False when cairo failed on the way.
+    // Ends the PDF and hands it over with the pages. False when anything failed on the way.
     bool finish(Document& out);
+    // Why the last call failed, as a Win32 error code.
+    std::uint32_t error() const { return error_; }
 
 private:
-    struct Cairo;
+    struct Cairo;  // cairo's objects and the calls on them
+    // A call refused without harm to the PDF.
+    bool refuse(std::uint32_t error);
+    // A failure that breaks the PDF.
+    bool failWith(std::uint32_t error);
+
     std::unique_ptr<Cairo> cairo_;
     Document document_;
+    std::string spoolFolder_;
+    std::unique_ptr<SpoolFile> spool_;
+    std::function<bool()> goOn_;
+    std::uint32_t writeError_ = 0;  // why the last write was refused
+    std::uint32_t error_ = 0;
     bool inPage_ = false;
-    bool failed_ = false;
+    bool failed_ = false;       // the PDF is broken: every later call fails
+    bool discarding_ = false;   // the job is dropped: nothing more is written
 };
 
 }  // namespace printing

@@ -1,13 +1,11 @@
 #include "printing/pdf_printer.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <winerror.h>
 
 namespace printing {
 
@@ -18,23 +16,6 @@ constexpr int kA4LengthHundredthsMm = 29700;
 constexpr int kDpi = 600;
 // Room for " (n).pdf" within a file name's 255 bytes.
 constexpr std::size_t kMaxBaseBytes = 200;
-
-std::uint32_t errorFromErrno(int e) {
-    switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case ENOSPC:
-    case EDQUOT:
-        return ERROR_DISK_FULL;
-    case EROFS:
-        return ERROR_WRITE_PROTECT;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-        return ERROR_ACCESS_DENIED;
-    }
-}
 
 // The document name as one file name: a slash would lead into another folder, so it
 // becomes an underscore, as does a name made of dots alone.
@@ -50,19 +31,6 @@ std::string baseName(const std::string& documentName) {
         base.resize(cut);
     }
     return base;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -82,27 +50,22 @@ std::string PdfPrinter::folder() {
     return std::string(home) + "/PDF";
 }
 
+std::string PdfPrinter::spoolFolder() const {
+    const std::string dir = folder();
+    ::mkdir(dir.c_str(), 0777);  // a folder that cannot be made shows when the job is spooled
+    return dir;
+}
+
 std::uint32_t PdfPrinter::print(const Document& document) {
     if (document.pages.empty()) return 0;
-    const std::string dir = folder();
-    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return errorFromErrno(errno);
-
-    const std::string base = dir + "/" + baseName(document.name);
+    const std::string base = spoolFolder() + "/" + baseName(document.name);
     for (unsigned n = 1;; ++n) {
         const std::string path =
             n == 1 ? base + ".pdf" : base + " (" + std::to_string(n) + ").pdf";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return errorFromErrno(errno);
-        }
-        const bool written = writeAll(fd, document.pdf);
-        const int writeError = errno;
-        const bool closed = ::close(fd) == 0;
-        if (written && closed) return 0;
-        // A half-written file is no print: take it away again.
-        ::unlink(path.c_str());
-        return errorFromErrno(written ? errno : writeError);
+        // A second name for the spooled file, never one that is taken; the spool file's own
+        // name goes when the job does.
+        if (::link(document.pdf->path().c_str(), path.c_str()) == 0) return 0;
+        if (errno != EEXIST) return errorFromErrno(errno);
     }
 }
 

@@ -15,6 +15,8 @@ public:
 
     std::string name() const override { return kName; }
     PageSetup pageSetup() const override;
+    // Jobs are written in the folder itself, and given their name when they are done.
+    std::string spoolFolder() const override;
     std::uint32_t print(const Document& document) override;
 
     // The folder that jobs go to.

@@ -27,6 +27,8 @@ public:
     virtual bool stretchesBitmaps() const { return true; }
     // Called before a spooling step does its work: a nonzero code makes that step fail.
     virtual std::uint32_t refuse(SpoolStep) const { return 0; }
+    // The folder where a job's PDF is written while the job runs; made if need be.
+    virtual std::string spoolFolder() const { return temporaryFolder(); }
     // Hands a finished job over. A document without pages prints nothing.
     virtual std::uint32_t print(const Document& document) = 0;
 };

@@ -3,6 +3,9 @@
 // is left out.
 #include <strings.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "printing/cups_printer.h"
 #include "printing/pdf_printer.h"
 #include "printing/printer.h"
@@ -65,8 +68,14 @@ std::uint32_t RecordingPrinter::refuse(printing::SpoolStep step) const {
     return it == failures_.end() ? 0 : it->second;
 }
 
+std::string pdfOf(const printing::Document& document) {
+    if (!document.pdf) return {};
+    std::ifstream in(document.pdf->path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::uint32_t RecordingPrinter::print(const printing::Document& document) {
-    jobs_.push_back(document);
+    jobs_.push_back(RecordedJob{document.name, document.pages, pdfOf(document)});
     return 0;
 }
 

@@ -12,6 +12,16 @@
 
 namespace printing_testing {
 
+// A job as a recording printer received it, with the whole PDF file.
+struct RecordedJob {
+    std::string name;
+    std::vector<printing::Page> pages;
+    std::string pdf;
+};
+
+// The PDF file of a finished document, read whole.
+std::string pdfOf(const printing::Document& document);
+
 // A printer that keeps every job handed to it.
 class RecordingPrinter : public printing::Printer {
 public:
@@ -27,14 +37,14 @@ public:
     // Makes the given spooling step fail with the error code (0 lets it pass again).
     void failAt(printing::SpoolStep step, std::uint32_t error) { failures_[step] = error; }
 
-    const std::vector<printing::Document>& jobs() const { return jobs_; }
+    const std::vector<RecordedJob>& jobs() const { return jobs_; }
 
 private:
     std::string name_;
     printing::PageSetup setup_;
     bool stretchesBitmaps_ = true;
     std::map<printing::SpoolStep, std::uint32_t> failures_;
-    std::vector<printing::Document> jobs_;
+    std::vector<RecordedJob> jobs_;
 };
 
 // A letter-sized page at 600 pixels per inch with quarter-inch margins: 4800 x 6300 printable.

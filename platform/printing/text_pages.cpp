@@ -88,7 +88,7 @@ TextPrintout printTextSheets(const std::string& documentName, const std::vector<
                                    std::max(1, page.printableWidth - gap));
     const std::size_t rowsPerPage = std::max(1, page.printableHeight / line);
 
-    PdfJob job(documentName);
+    PdfJob job(documentName, printer->spoolFolder());
     for (const TextSheet& sheet : sheets) {
         // The used part: up to the last row and column that hold text.
         std::size_t rowCount = 0, columnCount = 0;
@@ -112,7 +112,7 @@ TextPrintout printTextSheets(const std::string& documentName, const std::vector<
         for (const Band& columns : bands(widths, page.printableWidth)) {
             for (std::size_t top = 0; top < rowCount; top += rowsPerPage) {
                 if (!job.startPage(page)) {
-                    result.error = ERROR_NOT_ENOUGH_MEMORY;
+                    result.error = job.error();
                     return result;
                 }
                 ++result.pages;
@@ -134,11 +134,7 @@ TextPrintout printTextSheets(const std::string& documentName, const std::vector<
     }
     if (result.pages == 0) return result;
     Document document;
-    if (!job.finish(document)) {
-        result.error = ERROR_NOT_ENOUGH_MEMORY;
-        return result;
-    }
-    result.error = printer->print(document);
+    result.error = job.finish(document) ? printer->print(document) : job.error();
     return result;
 }
 

@@ -63,7 +63,7 @@ TEST_F(RunPrintJobTest, PrintsOnePageWithThePictureScaledAndCentred)
     EXPECT_TRUE(boxes.boxes().empty());
 
     ASSERT_EQ(printer->jobs().size(), 1u);
-    const printing::Document& job = printer->jobs()[0];
+    const printing_testing::RecordedJob& job = printer->jobs()[0];
     EXPECT_EQ(job.name, "MATLAB Application Document");
     ASSERT_EQ(job.pages.size(), 1u);
     ASSERT_EQ(job.pages[0].drawings.size(), 1u);

@@ -96,7 +96,7 @@ TEST_F(WinMainTest, PrintsOnTheDefaultPrinterAndDeletesTheFile)
     EXPECT_FALSE(PictureExists());
 
     ASSERT_EQ(laser_->jobs().size(), 1u);
-    const printing::Document& job = laser_->jobs()[0];
+    const printing_testing::RecordedJob& job = laser_->jobs()[0];
     EXPECT_EQ(job.name, "MATLAB Application Document");
     ASSERT_EQ(job.pages.size(), 1u);
     // A wide picture turns the letter page: 6300 x 4800 printable.
@@ -137,7 +137,7 @@ TEST_F(WinMainTest, KeepsTheFileWithoutDeleteAndPrintsTallPicturesPortrait)
         EXPECT_TRUE(std::filesystem::exists(file));
     }
     ASSERT_EQ(laser_->jobs().size(), 2u);
-    for (const printing::Document& job : laser_->jobs()) {
+    for (const printing_testing::RecordedJob& job : laser_->jobs()) {
         ASSERT_EQ(job.pages.size(), 1u);
         EXPECT_EQ(job.pages[0].setup.printableWidth, 4800);
         EXPECT_EQ(job.pages[0].setup.printableHeight, 6300);

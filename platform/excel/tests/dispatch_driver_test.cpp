@@ -120,7 +120,7 @@ TEST_F(DispatchDriver, RefusalsArriveAsTheFrameworksTwoExceptions) {
     COleVariant one(SHORT(1));
     worksheets.InvokeHelper(0xAA, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, oneVariant, &one);
     worksheet.AttachDispatch(result, TRUE);
-    COleVariant beyond("IV65537"), a1("A1");
+    COleVariant beyond("XFD1048577"), a1("A1");
     try {
         get(worksheet, 0xC5, a1, beyond);
         ADD_FAILURE() << "a range beyond the sheet";
@@ -128,7 +128,7 @@ TEST_F(DispatchDriver, RefusalsArriveAsTheFrameworksTwoExceptions) {
         EXPECT_EQ(e->m_scError, excel_testing::kExcelErrorCode);
         EXPECT_EQ(e->m_wCode, 0);
         EXPECT_EQ(std::string(e->m_strSource), "Microsoft Excel");
-        EXPECT_NE(std::string(e->m_strDescription).find("IV65537"), std::string::npos);
+        EXPECT_NE(std::string(e->m_strDescription).find("XFD1048577"), std::string::npos);
         e->Delete();
     }
 }

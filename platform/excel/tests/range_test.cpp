@@ -5,6 +5,7 @@
 
 #include "cell_address.h"
 #include "excel_fixture.h"
+#include "grid.h"
 
 namespace excel_tests {
 namespace {
@@ -13,6 +14,8 @@ using excel_model::CellKind;
 using excel_model::CellValue;
 using excel_model::ErrorValue;
 using excel_testing::kExcelErrorCode;
+using excel_server::kColumns;
+using excel_server::kRows;
 
 class Ranges : public ExcelTest {
 protected:
@@ -65,7 +68,7 @@ TEST_F(Ranges, AnAddressThatIsMalformedOrBeyondTheGridRaisesAnException) {
         const char* first;
         const char* last;
         const char* bad;
-    } cases[] = {{"A0", "B2", "A0"},         {"A1", "IW1", "IW1"},   {"A65537", "A1", "A65537"},
+    } cases[] = {{"A0", "B2", "A0"},         {"A1", "XFE1", "XFE1"},   {"A1048577", "A1", "A1048577"},
                  {"", "A1", ""},             {"A1", "A1:B2", "A1:B2"}, {"R1C1", "A1", "R1C1"},
                  {"A1", "Sheet1!A1", "Sheet1!A1"}};
     for (auto [first, last, bad] : cases) {
@@ -75,7 +78,7 @@ TEST_F(Ranges, AnAddressThatIsMalformedOrBeyondTheGridRaisesAnException) {
         EXPECT_NE(outcome.description.find("'" + std::string(bad) + "'"), std::string::npos) << outcome.description;
         EXPECT_EQ(outcome.result.get().vt, VT_EMPTY);
     }
-    EXPECT_TRUE(cells("A1", "IV65536"));
+    EXPECT_TRUE(cells("A1", "XFD1048576"));
 }
 
 TEST_F(Ranges, OneCellGivesItsValueItself) {
@@ -275,8 +278,9 @@ TEST_F(Ranges, ResizeKeepsTheTopLeftAndRefusesSizesOffTheGrid) {
     } cases[] = {
         {i4(3), i4(4), "E4"},        {i4(1), i4(1), "B2"},      {omitted(), i4(1), "B3"},
         {i2(2), omitted(), "C3"},    {number(2.0), number(3.0), "D3"},
-        {i4(65535), i4(255), "IV65536"}, {i4(0), i4(1), nullptr}, {i4(1), i4(0), nullptr},
-        {i4(-1), i4(1), nullptr},    {i4(65536), i4(1), nullptr}, {i4(1), i4(256), nullptr},
+        {i4(65535), i4(255), "IV65536"}, {i4(1048575), i4(16383), "XFD1048576"}, {i4(0), i4(1), nullptr},
+        {i4(1), i4(0), nullptr},     {i4(-1), i4(1), nullptr},    {i4(1048576), i4(1), nullptr},
+        {i4(1), i4(16384), nullptr},
     };
     Ref start = cells("B2", "C3");
     for (Case& c : cases) {
@@ -293,16 +297,16 @@ TEST_F(Ranges, ResizeKeepsTheTopLeftAndRefusesSizesOffTheGrid) {
         auto corner = *excel_server::parseCellAddress(excel_tests::widen(c.last));
         for (auto [row, column] : {std::pair{corner.row, corner.column}, {corner.row + 1, corner.column},
                                    {corner.row, corner.column + 1}})
-            if (row <= 65536 && column <= 256) sheet1().setNumber(row, column, 8);
+            if (row <= kRows && column <= kColumns) sheet1().setNumber(row, column, 8);
         ASSERT_EQ(call(resized.get(), dispid::ClearContents, kMethod).status, S_OK);
         EXPECT_EQ(sheet1().cell(corner.row, corner.column).kind, CellKind::Empty) << c.last;
-        if (corner.row < 65536) {
+        if (corner.row < kRows) {
             EXPECT_EQ(sheet1().cell(corner.row + 1, corner.column).number, 8) << c.last;
         }
-        if (corner.column < 256) {
+        if (corner.column < kColumns) {
             EXPECT_EQ(sheet1().cell(corner.row, corner.column + 1).number, 8) << c.last;
         }
-        sheet1().clearContents(1, 1, 65536, 256);
+        sheet1().clearContents(1, 1, kRows, kColumns);
     }
 }
 
@@ -317,7 +321,7 @@ TEST_F(Ranges, EntireColumnCoversTheWholeColumnsOfTheRange) {
     LONG rows = 0, width = 0;
     SafeArrayGetUBound(value.result.get().parray, 1, &rows);
     SafeArrayGetUBound(value.result.get().parray, 2, &width);
-    EXPECT_EQ(rows, 65536);
+    EXPECT_EQ(rows, kRows);
     EXPECT_EQ(width, 2);
 }
 

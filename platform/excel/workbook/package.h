@@ -32,6 +32,7 @@ struct SourceEntry {
         Worksheet,      // written from the model
         SharedStrings,  // written from the model's texts
         Styles,         // copied, or read again and written with the cell formats the model added
+        Workbook,       // copied, or read again and marked for a full recalculation once cells changed
         ContentTypes,   // copied, or read again and written with parts added or dropped
         WorkbookRels,   // copied, or read again and written with relationships added or dropped
         CalcChain,      // dropped: the formula cells may have changed, and it is rebuilt on load

@@ -17,6 +17,8 @@ struct SharedParts {
     StringPool strings{budget};
     Styles styles;
     ChunkPool chunks{budget};
+    // A cell was written or cleared: the formulas' cached results may be stale.
+    bool cellsChanged = false;
 };
 
 // The cells of kChunkRows consecutive rows of one column: 13 bytes a cell, no heap object per
@@ -28,6 +30,7 @@ enum CellTag : uint8_t {
     kKindMask = 0x07,  // CellKind
     kPresent = 0x08,
     kFormula = 0x10,  // the sheet holds a formula for the cell
+    kInlineText = 0x20,  // a text the file held inline, written back inline
 };
 
 struct Chunk {

@@ -75,14 +75,13 @@ uint32_t Styles::formatId(std::string_view code) {
     for (const auto& b : kBuiltins) {
         if (code == b.code) return b.id;
     }
-    uint32_t next = kFirstCustomId;
     for (const auto& [id, known] : customCodes_) {
         if (known == code) return id;
-        next = std::max(next, id + 1);
     }
-    customCodes_.emplace(next, std::string(code));
-    addedCodeIds_.push_back(next);
-    return next;
+    const uint32_t id = nextCodeId_++;
+    customCodes_.emplace(id, std::string(code));
+    addedCodeIds_.push_back(id);
+    return id;
 }
 
 uint32_t Styles::withFormat(uint32_t cellFormat, uint32_t numFmtId) {
@@ -107,14 +106,20 @@ uint32_t Styles::withFormat(uint32_t cellFormat, uint32_t numFmtId) {
 }
 
 void Styles::loadFormats(std::vector<CellFormat> formats) {
+    loadedFormatCount_ = formats.size();
     if (formats.empty()) formats.emplace_back();
     formats_ = std::move(formats);
-    loadedFormatCount_ = formats_.size();
     derived_.clear();
 }
 
 void Styles::addCustomCode(uint32_t id, std::string code) {
     customCodes_[id] = std::move(code);
+    ++loadedCodeCount_;
+    reserveId(id);
+}
+
+void Styles::reserveId(uint32_t id) {
+    if (id >= nextCodeId_ && id < UINT32_MAX) nextCodeId_ = id + 1;
 }
 
 }  // namespace excel_model::detail

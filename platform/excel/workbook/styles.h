@@ -39,19 +39,28 @@ public:
     std::size_t size() const { return formats_.size(); }
     const CellFormat& format(uint32_t index) const { return formats_[index]; }
 
-    // Loading from a file: replaces the default format by the file's.
+    // Loading from a file: replaces the default format by the file's. A file without cell
+    // formats still gets the default one, which a copy then has to write.
     void loadFormats(std::vector<CellFormat> formats);
+    // A <numFmt> entry of the file's number formats.
     void addCustomCode(uint32_t id, std::string code);
+    // An id the file uses for a number format of its own elsewhere (differential formats):
+    // new formats take other ids.
+    void reserveId(uint32_t id);
 
     // Saving: what was added since loading, to be appended to the file's lists.
     std::size_t loadedFormatCount() const { return loadedFormatCount_; }
     const std::vector<uint32_t>& addedCodeIds() const { return addedCodeIds_; }
     const std::map<uint32_t, std::string>& customCodes() const { return customCodes_; }
+    // The <numFmt> entries a copy holds: the file's and the added ones.
+    std::size_t codeEntryCount() const { return loadedCodeCount_ + addedCodeIds_.size(); }
     bool changed() const { return formats_.size() > loadedFormatCount_ || !addedCodeIds_.empty(); }
 
 private:
     std::vector<CellFormat> formats_;
     std::size_t loadedFormatCount_ = 1;
+    std::size_t loadedCodeCount_ = 0;
+    uint32_t nextCodeId_ = kFirstCustomId;
     std::map<uint32_t, std::string> customCodes_;
     std::vector<uint32_t> addedCodeIds_;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> derived_;

@@ -1,5 +1,5 @@
-// The spreadsheet's workbook model: sheets of the classic 65536 x 256 grid, their cells, number
-// formats and column widths, read from and written to .xlsx files.
+// The spreadsheet's workbook model: sheets of 1,048,576 rows by 16,384 columns (A1 to XFD1048576),
+// their cells, number formats and column widths, read from and written to .xlsx files.
 //
 // Storage and files only. Conversions of typed input (texts that read as numbers, NaN as #NUM!),
 // display texts and auto-fit belong to the automation server on top of this model.
@@ -16,6 +16,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "column_runs.h"
 
 namespace excel_model {
 
@@ -72,8 +74,8 @@ class WorksheetWriter;
 // itself holds its cached result as the cell's value.
 class Worksheet {
 public:
-    static constexpr int32_t kRows = 65536;
-    static constexpr int32_t kColumns = 256;
+    static constexpr int32_t kRows = 1048576;
+    static constexpr int32_t kColumns = 16384;
     // Width of a column nobody has set, in characters, as the spreadsheet shows it.
     static constexpr double kStandardWidth = 8.43;
 
@@ -118,18 +120,26 @@ private:
     friend class detail::WorksheetReader;
     friend class detail::WorksheetWriter;
 
-    struct ColumnInfo {
-        double width = -1.0;      // characters; negative while unset
-        double fileWidth = -1.0;  // as the file had it, kept exact while the width is unchanged
-        uint32_t style = 0;      // cell format of the column's empty cells
-        std::string attributes;  // other <col> attributes, serialized (hidden, outlineLevel...)
-    };
     struct RowInfo {
         uint32_t style = 0;
         bool customFormat = false;
         std::string attributes;  // other <row> attributes, serialized (ht, hidden...)
     };
 
+    // A column's cells: chunks by band of kChunkRows rows, as far as its last band in use.
+    using ColumnCells = std::vector<detail::Chunk*>;
+    // Columns come in pages, made when a cell of theirs is first stored, so that a small sheet
+    // does not pay for the whole width of the grid.
+    static constexpr int32_t kPageColumns = 64;
+    using ColumnPage = std::array<ColumnCells, kPageColumns>;
+
+    // Key of a cell in maps by cell: row-major, unique across the grid.
+    static uint64_t cellKey(int32_t row, int32_t column) {
+        return static_cast<uint64_t>(row - 1) * kColumns + static_cast<uint64_t>(column - 1);
+    }
+    // Null when the column has no cells.
+    const ColumnCells* columnCells(int32_t column) const;
+    ColumnCells* columnCells(int32_t column);
     detail::Chunk* chunk(int32_t row, int32_t column) const;
     detail::Chunk& chunkForWrite(int32_t row, int32_t column);
     uint32_t defaultStyle(int32_t row, int32_t column) const;
@@ -140,18 +150,18 @@ private:
 
     detail::SharedParts& shared_;
     // Column by column, in chunks of rows; a chunk exists only where a cell of it is present.
-    std::array<std::vector<detail::Chunk*>, kColumns> columns_;
-    std::array<ColumnInfo, kColumns> columnInfo_;
+    std::vector<std::unique_ptr<ColumnPage>> pages_;
+    detail::ColumnRuns columnInfo_;
     std::map<int32_t, RowInfo> rowInfo_;
-    // Formulas read from the file, by (row - 1) * kColumns + column - 1; the cell's value is
-    // the formula's cached result. A new value drops the formula.
+    // Formulas read from the file, by cellKey(); the cell's value is the formula's cached
+    // result. A new value drops the formula.
     struct Formula {
         std::string attributes;  // of the <f> element, serialized
         std::string text;
         int64_t sharedIndex = -1;  // si of a shared formula
         bool sharedMaster = false;  // the cell that carries the shared formula's text
     };
-    std::unordered_map<uint32_t, Formula> formulas_;
+    std::unordered_map<uint64_t, Formula> formulas_;
     double defaultWidth_ = kStandardWidth;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <utility>
 
 namespace excel_model {
 
@@ -15,8 +16,6 @@ using detail::kKindMask;
 using detail::kPresent;
 
 namespace {
-
-constexpr int32_t kChunksPerColumn = Worksheet::kRows / kChunkRows;
 
 void checkCell(int32_t row, int32_t column) {
     if (row < 1 || row > Worksheet::kRows || column < 1 || column > Worksheet::kColumns) {
@@ -52,34 +51,56 @@ uint64_t payloadOf(detail::StringPool& strings, const CellValue& value) {
 
 Worksheet::Worksheet(detail::SharedParts& shared) : shared_(shared) {}
 Worksheet::~Worksheet() {
-    for (const auto& chunks : columns_) {
-        for (Chunk* c : chunks) {
-            if (c) shared_.chunks.release(c);
+    for (const auto& page : pages_) {
+        if (!page) continue;
+        for (const auto& chunks : *page) {
+            for (Chunk* c : chunks) {
+                if (c) shared_.chunks.release(c);
+            }
         }
     }
 }
 
+const Worksheet::ColumnCells* Worksheet::columnCells(int32_t column) const {
+    const auto page = static_cast<std::size_t>((column - 1) / kPageColumns);
+    if (page >= pages_.size() || !pages_[page]) return nullptr;
+    return &(*pages_[page])[(column - 1) % kPageColumns];
+}
+
+Worksheet::ColumnCells* Worksheet::columnCells(int32_t column) {
+    return const_cast<ColumnCells*>(std::as_const(*this).columnCells(column));
+}
+
 Chunk* Worksheet::chunk(int32_t row, int32_t column) const {
-    const auto& chunks = columns_[column - 1];
-    if (chunks.empty()) return nullptr;
-    return chunks[(row - 1) / kChunkRows];
+    const ColumnCells* chunks = columnCells(column);
+    const auto band = static_cast<std::size_t>((row - 1) / kChunkRows);
+    if (!chunks || band >= chunks->size()) return nullptr;
+    return (*chunks)[band];
 }
 
 Chunk& Worksheet::chunkForWrite(int32_t row, int32_t column) {
-    auto& chunks = columns_[column - 1];
-    if (chunks.empty()) {
-        shared_.budget.charge(kChunksPerColumn * sizeof(Chunk*));
-        chunks.resize(kChunksPerColumn);
+    const auto page = static_cast<std::size_t>((column - 1) / kPageColumns);
+    if (page >= pages_.size()) pages_.resize(page + 1);
+    if (!pages_[page]) {
+        shared_.budget.charge(sizeof(ColumnPage));
+        pages_[page] = std::make_unique<ColumnPage>();
     }
-    auto& slot = chunks[(row - 1) / kChunkRows];
+    auto& chunks = (*pages_[page])[(column - 1) % kPageColumns];
+    const auto band = static_cast<std::size_t>((row - 1) / kChunkRows);
+    if (band >= chunks.size()) {
+        shared_.budget.charge((band + 1 - chunks.size()) * sizeof(Chunk*));
+        chunks.resize(band + 1);
+    }
+    auto& slot = chunks[band];
     if (!slot) slot = shared_.chunks.allocate();
     return *slot;
 }
 
 void Worksheet::dropChunkIfUnused(int32_t row, int32_t column) {
-    auto& chunks = columns_[column - 1];
-    if (chunks.empty()) return;
-    auto& slot = chunks[(row - 1) / kChunkRows];
+    ColumnCells* chunks = columnCells(column);
+    const auto band = static_cast<std::size_t>((row - 1) / kChunkRows);
+    if (!chunks || band >= chunks->size()) return;
+    auto& slot = (*chunks)[band];
     if (slot && slot->present == 0) {
         shared_.chunks.release(slot);
         slot = nullptr;
@@ -87,7 +108,7 @@ void Worksheet::dropChunkIfUnused(int32_t row, int32_t column) {
 }
 
 void Worksheet::forgetFormula(int32_t row, int32_t column) {
-    formulas_.erase(static_cast<uint32_t>((row - 1) * kColumns + column - 1));
+    formulas_.erase(cellKey(row, column));
 }
 
 uint32_t Worksheet::defaultStyle(int32_t row, int32_t column) const {
@@ -96,7 +117,7 @@ uint32_t Worksheet::defaultStyle(int32_t row, int32_t column) const {
             return info->second.style;
         }
     }
-    return columnInfo_[column - 1].style;
+    return columnInfo_.at(column).style;
 }
 
 uint32_t Worksheet::styleAt(int32_t row, int32_t column) const {
@@ -139,6 +160,7 @@ void Worksheet::setCell(int32_t row, int32_t column, const CellValue& value) {
         clearContents(row, column, row, column);
         return;
     }
+    shared_.cellsChanged = true;
     Chunk& c = chunkForWrite(row, column);
     const int32_t i = (row - 1) % kChunkRows;
     if (!(c.tag[i] & kPresent)) {
@@ -153,6 +175,7 @@ void Worksheet::setCell(int32_t row, int32_t column, const CellValue& value) {
 
 void Worksheet::setNumber(int32_t row, int32_t column, double value) {
     checkCell(row, column);
+    shared_.cellsChanged = true;
     Chunk& c = chunkForWrite(row, column);
     const int32_t i = (row - 1) % kChunkRows;
     if (!(c.tag[i] & kPresent)) {
@@ -168,8 +191,9 @@ void Worksheet::setNumber(int32_t row, int32_t column, double value) {
 void Worksheet::clearContents(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
                               int32_t lastColumn) {
     checkBlock(firstRow, firstColumn, lastRow, lastColumn);
+    shared_.cellsChanged = true;
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
-        if (columns_[column - 1].empty()) continue;
+        if (!columnCells(column)) continue;
         for (int32_t row = firstRow; row <= lastRow;) {
             const int32_t chunkEnd = std::min(lastRow, ((row - 1) / kChunkRows + 1) * kChunkRows);
             if (Chunk* c = chunk(row, column)) {
@@ -213,14 +237,18 @@ void Worksheet::setNumberFormat(int32_t firstRow, int32_t firstColumn, int32_t l
         return lastTo;
     };
     const bool wholeColumns = firstRow == 1 && lastRow == kRows;
+    if (wholeColumns) {
+        columnInfo_.edit(firstColumn, lastColumn,
+                         [&](detail::ColumnInfo& info) { info.style = translate(info.style); });
+    }
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
         if (wholeColumns) {
-            auto& info = columnInfo_[column - 1];
-            info.style = translate(info.style);
-            for (auto& c : columns_[column - 1]) {
-                if (!c) continue;
-                for (int32_t i = 0; i < kChunkRows; ++i) {
-                    if (c->tag[i] & kPresent) c->style[i] = translate(c->style[i]);
+            if (const ColumnCells* cells = columnCells(column)) {
+                for (Chunk* c : *cells) {
+                    if (!c) continue;
+                    for (int32_t i = 0; i < kChunkRows; ++i) {
+                        if (c->tag[i] & kPresent) c->style[i] = translate(c->style[i]);
+                    }
                 }
             }
             // Rows with a format of their own would hide the column's: their cells get it.
@@ -241,7 +269,7 @@ void Worksheet::setNumberFormat(int32_t firstRow, int32_t firstColumn, int32_t l
 
 double Worksheet::columnWidth(int32_t column) const {
     checkColumns(column, column);
-    const double width = columnInfo_[column - 1].width;
+    const double width = columnInfo_.at(column).width;
     return width < 0.0 ? defaultWidth_ : width;
 }
 
@@ -251,16 +279,21 @@ void Worksheet::setColumnWidth(int32_t firstColumn, int32_t lastColumn, double w
         throw std::invalid_argument("column width " + std::to_string(width) +
                                     " lies outside 0 to 255");
     }
-    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
-        columnInfo_[column - 1].width = width;
-        columnInfo_[column - 1].fileWidth = -1.0;
-    }
+    columnInfo_.edit(firstColumn, lastColumn, [&](detail::ColumnInfo& info) {
+        info.width = width;
+        info.fileWidth = -1.0;
+    });
 }
 
 std::optional<Worksheet::Bounds> Worksheet::usedRange() const {
     std::optional<Bounds> bounds;
-    for (int32_t column = 1; column <= kColumns; ++column) {
-        const auto& chunks = columns_[column - 1];
+    for (int32_t column = 1; column <= static_cast<int32_t>(pages_.size()) * kPageColumns; ++column) {
+        const ColumnCells* cells = columnCells(column);
+        if (!cells) {
+            column += kPageColumns - 1;  // a page nobody stored a cell in
+            continue;
+        }
+        const auto& chunks = *cells;
         int32_t first = 0, last = 0;
         for (int32_t k = 0; k < static_cast<int32_t>(chunks.size()) && first == 0; ++k) {
             if (!chunks[k]) continue;

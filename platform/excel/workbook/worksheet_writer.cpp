@@ -27,14 +27,22 @@ void appendInteger(std::string& out, int64_t value) {
     out.append(buffer, end);
 }
 
-// Column letters of every column of the grid, made once.
-const std::string& letters(int32_t column) {
+// Column letters of every column of the grid, made once: 64 KiB, and no allocation per cell.
+std::string_view letters(int32_t column) {
+    struct Letters {
+        char text[3];
+        uint8_t size;
+    };
     static const auto table = [] {
-        std::vector<std::string> t(Worksheet::kColumns + 1);
-        for (int32_t c = 1; c <= Worksheet::kColumns; ++c) t[c] = columnLetters(c);
+        std::vector<Letters> t(Worksheet::kColumns + 1);
+        for (int32_t c = 1; c <= Worksheet::kColumns; ++c) {
+            const std::string text = columnLetters(c);
+            text.copy(t[c].text, sizeof t[c].text);
+            t[c].size = static_cast<uint8_t>(text.size());
+        }
         return t;
     }();
-    return table[column];
+    return {table[column].text, table[column].size};
 }
 
 // The schema's order of a worksheet's first children: sheetPr, dimension, sheetViews,
@@ -55,12 +63,22 @@ WorksheetWriter::WorksheetWriter(const Worksheet& sheet, const WorksheetXml& xml
     for (const auto& [key, formula] : sheet.formulas_) {
         if (formula.sharedMaster) sharedMasters_.insert(formula.sharedIndex);
     }
+    restart();
 }
 
 void WorksheetWriter::restart() {
     stage_ = Stage::Head;
     row_ = 1;
     band_ = -1;
+    // Rows past the last band of any column and the last row with settings hold nothing.
+    lastRow_ = sheet_.rowInfo_.empty() ? 0 : sheet_.rowInfo_.rbegin()->first;
+    for (const auto& page : sheet_.pages_) {
+        if (!page) continue;
+        for (const auto& cells : *page) {
+            lastRow_ = std::max(lastRow_, static_cast<int32_t>(cells.size()) * kChunkRows);
+        }
+    }
+    lastRow_ = std::min(lastRow_, Worksheet::kRows);
 }
 
 bool WorksheetWriter::next(std::string& out) {
@@ -72,10 +90,10 @@ bool WorksheetWriter::next(std::string& out) {
     case Stage::Rows: {
         // At least a few KiB a call, so that the caller's loop stays cheap.
         const std::size_t start = out.size();
-        while (row_ <= Worksheet::kRows && out.size() - start < 16384) {
+        while (row_ <= lastRow_ && out.size() - start < 16384) {
             writeRow(out, row_++);
         }
-        if (row_ > Worksheet::kRows) stage_ = Stage::Tail;
+        if (row_ > lastRow_) stage_ = Stage::Tail;
         return true;
     }
     case Stage::Tail:
@@ -115,42 +133,29 @@ void WorksheetWriter::writeHead(std::string& out) const {
 }
 
 void WorksheetWriter::writeColumns(std::string& out) const {
-    const auto& info = sheet_.columnInfo_;
-    auto isSet = [](const Worksheet::ColumnInfo& c) {
-        return c.width >= 0.0 || c.style != 0 || !c.attributes.empty();
-    };
-    auto same = [](const Worksheet::ColumnInfo& a, const Worksheet::ColumnInfo& b) {
-        return a.width == b.width && a.fileWidth == b.fileWidth && a.style == b.style &&
-               a.attributes == b.attributes;
-    };
-    bool any = false;
-    for (int32_t first = 1; first <= Worksheet::kColumns;) {
-        const auto& c = info[first - 1];
-        int32_t last = first;
-        while (last < Worksheet::kColumns && same(info[last], c)) ++last;
-        if (isSet(c)) {
-            if (!any) out += '<' + prefix_ + "cols>";
-            any = true;
-            out += '<' + prefix_ + "col min=\"";
-            appendInteger(out, first);
-            out += "\" max=\"";
-            appendInteger(out, last);
-            out += "\" width=\"";
-            appendNumber(out, c.fileWidth >= 0.0 ? c.fileWidth
-                                                 : fileWidthFromCharacters(c.width >= 0.0 ? c.width : sheet_.defaultWidth_));
+    const auto& runs = sheet_.columnInfo_.runs();
+    if (runs.empty()) return;
+    out += '<' + prefix_ + "cols>";
+    for (const auto& [first, run] : runs) {
+        const ColumnInfo& c = run.info;
+        out += '<' + prefix_ + "col min=\"";
+        appendInteger(out, first);
+        out += "\" max=\"";
+        appendInteger(out, run.last);
+        out += "\" width=\"";
+        appendNumber(out, c.fileWidth >= 0.0 ? c.fileWidth
+                                             : fileWidthFromCharacters(c.width >= 0.0 ? c.width : sheet_.defaultWidth_));
+        out += '"';
+        if (c.style != 0) {
+            out += " style=\"";
+            appendInteger(out, c.style);
             out += '"';
-            if (c.style != 0) {
-                out += " style=\"";
-                appendInteger(out, c.style);
-                out += '"';
-            }
-            if (c.width >= 0.0) out += " customWidth=\"1\"";
-            out += c.attributes;
-            out += "/>";
         }
-        first = last + 1;
+        if (c.width >= 0.0) out += " customWidth=\"1\"";
+        out += c.attributes;
+        out += "/>";
     }
-    if (any) out += "</" + prefix_ + "cols>";
+    out += "</" + prefix_ + "cols>";
 }
 
 void WorksheetWriter::writeTail(std::string& out) const {
@@ -166,9 +171,15 @@ bool WorksheetWriter::writeRow(std::string& out, int32_t row) {
     if (band != band_) {
         band_ = band;
         bandColumns_.clear();
-        for (int32_t column = 1; column <= Worksheet::kColumns; ++column) {
-            const auto& chunks = sheet_.columns_[column - 1];
-            if (!chunks.empty() && chunks[band]) bandColumns_.push_back(column);
+        for (std::size_t page = 0; page < sheet_.pages_.size(); ++page) {
+            if (!sheet_.pages_[page]) continue;
+            for (int32_t k = 0; k < Worksheet::kPageColumns; ++k) {
+                const auto& chunks = (*sheet_.pages_[page])[k];
+                if (static_cast<std::size_t>(band) < chunks.size() && chunks[band]) {
+                    bandColumns_.emplace_back(static_cast<int32_t>(page) * Worksheet::kPageColumns + k + 1,
+                                              chunks[band]);
+                }
+            }
         }
     }
     const Worksheet::RowInfo* info = nullptr;
@@ -199,10 +210,9 @@ bool WorksheetWriter::writeRow(std::string& out, int32_t row) {
     }
     out += '>';
     bool anyCell = false;
-    for (int32_t column : bandColumns_) {
-        const Chunk& chunk = *sheet_.columns_[column - 1][band];
-        if (!(chunk.tag[i] & kPresent)) continue;
-        writeCell(out, row, column, chunk, i);
+    for (const auto& [column, chunk] : bandColumns_) {
+        if (!(chunk->tag[i] & kPresent)) continue;
+        writeCell(out, row, column, *chunk, i);
         anyCell = true;
     }
     if (!anyCell && !info) {
@@ -254,7 +264,7 @@ void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, c
     }
     const Worksheet::Formula* formula = nullptr;
     if (chunk.tag[i] & kFormula) {
-        auto found = sheet_.formulas_.find(static_cast<uint32_t>((row - 1) * Worksheet::kColumns + column - 1));
+        auto found = sheet_.formulas_.find(Worksheet::cellKey(row, column));
         // A shared formula whose master cell was overwritten has lost its text: keep the value.
         if (found != sheet_.formulas_.end() &&
             (found->second.sharedIndex < 0 || sharedMasters_.count(found->second.sharedIndex))) {
@@ -269,8 +279,9 @@ void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, c
         number = std::bit_cast<double>(payload);
         numberError = !std::isfinite(number);  // a cell cannot hold it: #NUM!
     }
+    const bool inlineText = kind == CellKind::Text && !formula && (chunk.tag[i] & kInlineText);
     switch (kind) {
-    case CellKind::Text: out += formula ? " t=\"str\"" : " t=\"s\""; break;
+    case CellKind::Text: out += formula ? " t=\"str\"" : inlineText ? " t=\"inlineStr\"" : " t=\"s\""; break;
     case CellKind::Boolean: out += " t=\"b\""; break;
     case CellKind::Error: out += " t=\"e\""; break;
     case CellKind::Number: if (numberError) out += " t=\"e\""; break;
@@ -292,7 +303,11 @@ void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, c
             out += "</" + p + "f>";
         }
     }
-    if (kind != CellKind::Empty) {
+    if (inlineText) {
+        out += '<' + p + "is><" + p + "t xml:space=\"preserve\">";
+        appendEscaped(out, sheet_.shared_.strings.text(static_cast<uint32_t>(payload)), true);
+        out += "</" + p + "t></" + p + "is>";
+    } else if (kind != CellKind::Empty) {
         out += '<';
         out += p;
         out += "v>";

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace excel_model::detail {
@@ -36,7 +37,9 @@ private:
     enum class Stage { Head, Rows, Tail, Done } stage_ = Stage::Head;
     int32_t row_ = 1;
     int32_t band_ = -1;
-    std::vector<int32_t> bandColumns_;  // columns with cells in the current band of rows
+    int32_t lastRow_ = 0;  // the last row that may have something to write
+    // Columns with cells in the current band of rows, and their chunks there.
+    std::vector<std::pair<int32_t, const Chunk*>> bandColumns_;
 };
 
 }  // namespace excel_model::detail

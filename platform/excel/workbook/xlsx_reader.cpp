@@ -188,8 +188,22 @@ public:
             if (!value || *value < 0 || *value > UINT32_MAX || !code) {
                 throw PartError("a number format of the styles has no valid id or code");
             }
-            budget_.charge(std::strlen(code) + kNodeOverhead);
-            styles_.addCustomCode(static_cast<uint32_t>(*value), code);
+            // A differential format (conditional formats use them) carries its own code: not
+            // one of the cell formats' codes.
+            if (inNumFmts_) {
+                budget_.charge(std::strlen(code) + kNodeOverhead);
+                styles_.addCustomCode(static_cast<uint32_t>(*value), code);
+            }
+        }
+        // Ids in use without an entry, by differential or cell formats, stay out of the way
+        // of new formats.
+        if (const char* id = findAttribute(attributes, "numFmtId")) {
+            if (auto value = parseInteger(id); value && *value >= 0 && *value < UINT32_MAX) {
+                styles_.reserveId(static_cast<uint32_t>(*value));
+            }
+        }
+        if (local == "numFmts" && depth_ == 2) {
+            inNumFmts_ = true;
         } else if (local == "cellXfs") {
             inCellXfs_ = true;
         } else if (local == "xf" && inCellXfs_) {
@@ -218,6 +232,8 @@ public:
             }
         } else if (localName(name) == "cellXfs") {
             inCellXfs_ = false;
+        } else if (localName(name) == "numFmts") {
+            inNumFmts_ = false;
         }
         --depth_;
     }
@@ -232,6 +248,7 @@ private:
     int depth_ = 0;
     int xfDepth_ = 0;
     bool inCellXfs_ = false;
+    bool inNumFmts_ = false;
     bool inXf_ = false;
 };
 
@@ -334,9 +351,9 @@ private:
 // Reads a worksheet part into a Worksheet (whose insides it may touch) and keeps the rest of
 // the part's XML.
 //
-// Cells outside the classic grid: one that holds a value is refused, since the sheet could not
-// hold it and a saved copy would lose it silently; one that only carries formatting (Excel
-// writes such cells and rows for whole-row formats) is dropped, as are <col> ranges beyond IV.
+// Cells outside the grid: one that holds a value is refused, since the sheet could not hold it
+// and a saved copy would lose it silently; one that only carries formatting is dropped, as are
+// <col> ranges beyond XFD.
 class WorksheetReader : public XmlHandler {
 public:
     WorksheetReader(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName)
@@ -450,7 +467,7 @@ private:
         auto last = maxText ? parseInteger(maxText) : std::nullopt;
         if (!first || !last || *first < 1 || *last < *first) fail("a column range is malformed");
         if (*first > Worksheet::kColumns) return;
-        last = std::min<int64_t>(*last, Worksheet::kColumns);
+        const auto lastColumn = static_cast<int32_t>(std::min<int64_t>(*last, Worksheet::kColumns));
         double width = -1.0, fileWidth = -1.0;
         if (const char* w = findAttribute(attributes, "width")) {
             auto value = parseDouble(w);
@@ -461,14 +478,9 @@ private:
         const uint32_t style = styleIndex(findAttribute(attributes, "style"));
         const std::string others =
             attributesExcept(attributes, {"min", "max", "width", "style", "customWidth"});
-        budget_.charge(others.size() * static_cast<std::size_t>(*last - *first + 1));
-        for (int64_t column = *first; column <= *last; ++column) {
-            auto& info = sheet_.columnInfo_[column - 1];
-            info.width = width;
-            info.fileWidth = fileWidth;
-            info.style = style;
-            info.attributes = others;
-        }
+        budget_.charge(sizeof(ColumnInfo) + others.size() + kNodeOverhead);
+        sheet_.columnInfo_.edit(static_cast<int32_t>(*first), lastColumn,
+                                [&](ColumnInfo& info) { info = ColumnInfo{width, fileWidth, style, others}; });
     }
 
     void startInSheetData(std::string_view local, XmlAttributes attributes) {
@@ -566,7 +578,7 @@ private:
         if (cellRow_ > Worksheet::kRows || column_ > Worksheet::kColumns) {
             if (hasValue) {
                 fail("the cell " + cellReferenceText(cellRow_, column_) +
-                     " lies beyond IV65536, outside the sheet");
+                     " lies beyond XFD1048576, outside the sheet");
             }
             return;
         }
@@ -574,11 +586,17 @@ private:
         const auto column = static_cast<int32_t>(column_);
         CellKind kind = CellKind::Empty;
         uint64_t payload = 0;
+        uint8_t form = 0;
         if (cellType_ == "inlineStr") {
             auto text = inline_.takeText();
             if (!text) failCell("holds a text " + kTooLong);
             kind = CellKind::Text;
             payload = sheet_.shared_.strings.intern(*text);
+            form = kInlineText;
+        } else if (value_.empty() && hasFormula_ && cellType_ == "str") {
+            // A formula whose result is an empty text.
+            kind = CellKind::Text;
+            payload = sheet_.shared_.strings.intern("");
         } else if (value_.empty()) {
             // No value: the cell carries its format only.
         } else if (cellType_ == "n") {
@@ -618,14 +636,14 @@ private:
         const int32_t i = (row - 1) % kChunkRows;
         if (!(chunk.tag[i] & kPresent)) ++chunk.present;
         if (chunk.tag[i] & kFormula) sheet_.forgetFormula(row, column);
-        chunk.tag[i] = kPresent | static_cast<uint8_t>(kind);
+        chunk.tag[i] = kPresent | form | static_cast<uint8_t>(kind);
         chunk.style[i] = cellStyle_;
         chunk.payload[i] = payload;
         if (hasFormula_) {
             budget_.charge(sizeof(Worksheet::Formula) + formulaAttributes_.size() + formulaText_.size() +
                            kNodeOverhead);
             chunk.tag[i] |= kFormula;
-            sheet_.formulas_[static_cast<uint32_t>((row - 1) * Worksheet::kColumns + column - 1)] =
+            sheet_.formulas_[Worksheet::cellKey(row, column)] =
                 Worksheet::Formula{std::move(formulaAttributes_), std::move(formulaText_),
                                    formulaIndex_, formulaMaster_};
         }
@@ -884,6 +902,8 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
                 entry.role = SourceEntry::Role::Styles;
             } else if (name == package.contentTypesPart) {
                 entry.role = SourceEntry::Role::ContentTypes;
+            } else if (name == package.workbookPart) {
+                entry.role = SourceEntry::Role::Workbook;
             } else if (name == package.workbookRelsPart) {
                 entry.role = SourceEntry::Role::WorkbookRels;
             }

@@ -21,6 +21,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 
@@ -127,45 +128,88 @@ std::string numberFormatXml(const std::string& prefix, uint32_t id, const std::s
     return xml + "/>";
 }
 
-// styles.xml with the number formats and cell formats the model added appended.
+// The styleSheet's first children in schema order: the ones a cell format needs.
+constexpr std::string_view kStyleParts[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs"};
+constexpr int kStylePartCount = static_cast<int>(std::size(kStyleParts));
+
+int stylePartRank(std::string_view local) {
+    for (int rank = 0; rank < kStylePartCount; ++rank) {
+        if (kStyleParts[rank] == local) return rank;
+    }
+    return kStylePartCount;  // cellStyles, dxfs and the rest come after them
+}
+
+// The element of that rank for a styles part that lacks it: the defaults every cell format
+// of the model refers to (font, fill, border and cell style 0), and the model's formats.
+std::string defaultStylePart(int rank, const std::string& prefix, const Styles& styles) {
+    const std::string_view local = kStyleParts[rank];
+    std::string xml;
+    if (local == "numFmts") {
+        if (styles.customCodes().empty()) return xml;
+        xml = '<' + prefix + "numFmts count=\"" + std::to_string(styles.customCodes().size()) + "\">";
+        for (const auto& [id, code] : styles.customCodes()) xml += numberFormatXml(prefix, id, code);
+    } else if (local == "fonts") {
+        xml = '<' + prefix + "fonts count=\"1\"><" + prefix + "font><" + prefix + "sz val=\"11\"/><" + prefix +
+              "name val=\"Calibri\"/></" + prefix + "font>";
+    } else if (local == "fills") {
+        xml = '<' + prefix + "fills count=\"2\"><" + prefix + "fill><" + prefix + "patternFill patternType=\"none\"/></" +
+              prefix + "fill><" + prefix + "fill><" + prefix + "patternFill patternType=\"gray125\"/></" + prefix + "fill>";
+    } else if (local == "borders") {
+        xml = '<' + prefix + "borders count=\"1\"><" + prefix + "border><" + prefix + "left/><" + prefix + "right/><" +
+              prefix + "top/><" + prefix + "bottom/><" + prefix + "diagonal/></" + prefix + "border>";
+    } else if (local == "cellStyleXfs") {
+        xml = '<' + prefix + "cellStyleXfs count=\"1\"><" + prefix +
+              "xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>";
+    } else {
+        xml = '<' + prefix + "cellXfs count=\"" + std::to_string(styles.size()) + "\">";
+        for (uint32_t i = 0; i < styles.size(); ++i) xml += formatXml(prefix, styles.format(i), true);
+    }
+    return xml + "</" + prefix + std::string(local) + '>';
+}
+
+// styles.xml with the number formats and cell formats the model added appended, and what a
+// cell format needs added where the file lacks it (an empty <styleSheet/> included).
 std::string rewriteStyles(const std::string& name, const std::string& data, const Styles& styles) {
     Rewriter rewriter;
-    bool sawNumberFormats = false;
-    auto addedCodes = [&](const std::string& prefix) {
+    int depth = 0;
+    int nextRank = 0;  // parts of a lower rank are in the file or added
+    auto addMissing = [&](int rank, const std::string& prefix) {
         std::string xml;
-        for (uint32_t id : styles.addedCodeIds()) xml += numberFormatXml(prefix, id, styles.customCodes().at(id));
+        for (; nextRank < rank; ++nextRank) xml += defaultStylePart(nextRank, prefix, styles);
         return xml;
     };
-    const std::size_t codeCount = styles.customCodes().size();
     rewriter.attributes = [&](std::string_view local, std::vector<std::string>& list) {
+        if (depth != 2) return;
         if (local == "numFmts") {
-            sawNumberFormats = true;
-            setAttribute(list, "count", std::to_string(codeCount));
+            setAttribute(list, "count", std::to_string(styles.codeEntryCount()));
         } else if (local == "cellXfs") {
             setAttribute(list, "count", std::to_string(styles.size()));
         }
     };
     rewriter.beforeStart = [&](std::string_view name) {
-        if (localName(name) == "fonts" && !sawNumberFormats && !styles.addedCodeIds().empty()) {
-            sawNumberFormats = true;
-            const std::string prefix = prefixOf(name);
-            return '<' + prefix + "numFmts count=\"" + std::to_string(codeCount) + "\">" +
-                   addedCodes(prefix) + "</" + prefix + "numFmts>";
+        std::string xml;
+        if (depth++ == 1) {
+            const int rank = stylePartRank(localName(name));
+            xml = addMissing(rank, prefixOf(name));
+            nextRank = std::max(nextRank, rank + 1);
         }
-        return std::string();
+        return xml;
     };
     rewriter.beforeEnd = [&](std::string_view name) {
-        const std::string_view local = localName(name);
         const std::string prefix = prefixOf(name);
-        if (local == "numFmts") return addedCodes(prefix);
-        if (local == "cellXfs") {
-            std::string xml;
+        std::string xml;
+        if (--depth == 0) return addMissing(kStylePartCount, prefix);
+        if (depth != 1) return xml;
+        const std::string_view local = localName(name);
+        if (local == "numFmts") {
+            for (uint32_t id : styles.addedCodeIds()) xml += numberFormatXml(prefix, id, styles.customCodes().at(id));
+        } else if (local == "cellXfs") {
+            const bool complete = styles.loadedFormatCount() == 0;  // its default format was missing too
             for (auto i = static_cast<uint32_t>(styles.loadedFormatCount()); i < styles.size(); ++i) {
-                xml += formatXml(prefix, styles.format(i), false);
+                xml += formatXml(prefix, styles.format(i), complete);
             }
-            return xml;
         }
-        return std::string();
+        return xml;
     };
     return rewriter.rewrite(name, data);
 }
@@ -175,21 +219,43 @@ std::string newStyles(const Styles& styles) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"";
     xml += kMainNamespace;
     xml += "\">";
-    if (!styles.customCodes().empty()) {
-        xml += "<numFmts count=\"" + std::to_string(styles.customCodes().size()) + "\">";
-        for (const auto& [id, code] : styles.customCodes()) xml += numberFormatXml("", id, code);
-        xml += "</numFmts>";
-    }
-    xml += "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-           "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-           "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-           "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-           "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
-    xml += "<cellXfs count=\"" + std::to_string(styles.size()) + "\">";
-    for (uint32_t i = 0; i < styles.size(); ++i) xml += formatXml("", styles.format(i), true);
-    xml += "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
-           "</cellStyles></styleSheet>";
+    for (int rank = 0; rank < kStylePartCount; ++rank) xml += defaultStylePart(rank, "", styles);
+    xml += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
     return xml;
+}
+
+// The workbook part with calcPr asking for a full recalculation when the file is opened,
+// since the model computes no formulas.
+std::string markForRecalculation(const std::string& name, const std::string& data) {
+    // The workbook's children that follow calcPr in schema order.
+    static constexpr std::string_view kAfterCalcPr[] = {
+        "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes",
+        "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
+    Rewriter rewriter;
+    int depth = 0;
+    bool marked = false;
+    auto calcPr = [&](std::string_view name) {
+        if (marked) return std::string();
+        marked = true;
+        return '<' + prefixOf(name) + "calcPr fullCalcOnLoad=\"1\"/>";
+    };
+    rewriter.attributes = [&](std::string_view local, std::vector<std::string>& list) {
+        if (depth == 2 && local == "calcPr") {
+            setAttribute(list, "fullCalcOnLoad", "1");
+            marked = true;
+        }
+    };
+    rewriter.beforeStart = [&](std::string_view name) {
+        std::string xml;
+        if (depth++ == 1 && std::ranges::find(kAfterCalcPr, localName(name)) != std::end(kAfterCalcPr)) {
+            xml = calcPr(name);
+        }
+        return xml;
+    };
+    rewriter.beforeEnd = [&](std::string_view name) {
+        return --depth == 0 ? calcPr(name) : std::string();
+    };
+    return rewriter.rewrite(name, data);
 }
 
 std::string sharedStrings(const StringPool& pool) {
@@ -500,6 +566,13 @@ void Workbook::saveCopyAs(const std::string& path) const {
                 rewrite(entry, [&](const std::string& name, const std::string& data) {
                     return rewriteStyles(name, data, shared.styles);
                 });
+                break;
+            case SourceEntry::Role::Workbook:
+                if (!shared.cellsChanged) {
+                    copyEntry(entry);
+                    break;
+                }
+                rewrite(entry, markForRecalculation);
                 break;
             case SourceEntry::Role::ContentTypes:
                 if (!listsChange) {

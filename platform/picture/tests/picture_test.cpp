@@ -208,7 +208,7 @@ protected:
         if (picture_) picture_->Release();
         DeleteDC(dc_);
     }
-    const printing::Document& finish() {
+    const printing_testing::RecordedJob& finish() {
         EXPECT_GT(EndPage(dc_), 0);
         EXPECT_GT(EndDoc(dc_), 0);
         return printer_->jobs().at(0);

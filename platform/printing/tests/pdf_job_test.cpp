@@ -14,29 +14,26 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kW
 
 constexpr int kSide = 160;
 
-// A 160 x 160 image (fine enough for its edges to stay sharp when scaled) of four quadrants: red, green on the top; blue, white below. Bottom-up
-// images store the lower rows first.
-std::vector<std::uint32_t> quadrants(bool bottomUp) {
-    std::vector<std::uint32_t> px(kSide * kSide);
+// A 160 x 160 image (fine enough for its edges to stay sharp when scaled) of four
+// quadrants: red, green on the top; blue, white below.
+std::shared_ptr<const printing::Image> quadrants() {
+    auto image = std::make_shared<printing::Image>();
+    image->width = image->height = kSide;
+    image->pixels.resize(kSide * kSide);
     for (int row = 0; row < kSide; ++row)
         for (int col = 0; col < kSide; ++col) {
             const bool upper = row < kSide / 2, leftHalf = col < kSide / 2;
-            const std::uint32_t c = upper ? (leftHalf ? kRed : kGreen) : (leftHalf ? kBlue : kWhite);
-            px[(bottomUp ? kSide - 1 - row : row) * kSide + col] = c;
+            image->pixels[row * kSide + col] =
+                upper ? (leftHalf ? kRed : kGreen) : (leftHalf ? kBlue : kWhite);
         }
-    return px;
-}
-
-printing::ImageView view(const std::vector<std::uint32_t>& px, bool bottomUp) {
-    return {reinterpret_cast<const std::uint8_t*>(px.data()), kSide, kSide, kSide * 4, bottomUp};
+    return image;
 }
 
 TEST(PdfJob, PageHasTheDeviceSizeAndImageSitsAtItsRectangleAtItsOwnResolution) {
     const auto setup = printing_testing::letterPage();  // 600 dpi, margins of 150 pixels
     printing::PdfJob job("Doc");
-    auto px = quadrants(false);
-    ASSERT_TRUE(job.startPage(setup));
-    ASSERT_TRUE(job.drawImage(view(px, false), 100, 200, 1200, 800, 0, 0, kSide, kSide));
+        ASSERT_TRUE(job.startPage(setup));
+    ASSERT_TRUE(job.drawImage(quadrants(), 100, 200, 1200, 800, 0, 0, kSide, kSide));
     ASSERT_TRUE(job.endPage());
     printing::Document doc;
     ASSERT_TRUE(job.finish(doc));
@@ -51,7 +48,7 @@ TEST(PdfJob, PageHasTheDeviceSizeAndImageSitsAtItsRectangleAtItsOwnResolution) {
     EXPECT_EQ(d.height, 800);
     EXPECT_EQ(d.sourceWidth, kSide);
 
-    const auto pages = pdf_reader::readPdf(doc.pdf);
+    const auto pages = pdf_reader::readPdf(printing_testing::pdfOf(doc));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NEAR(pages[0].widthPoints, 612, 0.01);
     EXPECT_NEAR(pages[0].heightPoints, 792, 0.01);
@@ -64,64 +61,60 @@ TEST(PdfJob, PageHasTheDeviceSizeAndImageSitsAtItsRectangleAtItsOwnResolution) {
     EXPECT_EQ(img.pixelHeight, kSide);
     // The image ends at 174 points across and 138 down (edges are smoothed: sample two
     // points away from them).
-    EXPECT_EQ(pdf_reader::colorAt(doc.pdf, 0, 171, 44), kGreen);
-    EXPECT_EQ(pdf_reader::colorAt(doc.pdf, 0, 176, 44), kWhite);
-    EXPECT_EQ(pdf_reader::colorAt(doc.pdf, 0, 32, 135), kBlue);
-    EXPECT_EQ(pdf_reader::colorAt(doc.pdf, 0, 32, 140), kWhite);
-    EXPECT_EQ(pdf_reader::colorAt(doc.pdf, 0, 27, 135), kWhite);
+    EXPECT_EQ(pdf_reader::colorAt(printing_testing::pdfOf(doc), 0, 171, 44), kGreen);
+    EXPECT_EQ(pdf_reader::colorAt(printing_testing::pdfOf(doc), 0, 176, 44), kWhite);
+    EXPECT_EQ(pdf_reader::colorAt(printing_testing::pdfOf(doc), 0, 32, 135), kBlue);
+    EXPECT_EQ(pdf_reader::colorAt(printing_testing::pdfOf(doc), 0, 32, 140), kWhite);
+    EXPECT_EQ(pdf_reader::colorAt(printing_testing::pdfOf(doc), 0, 27, 135), kWhite);
 }
 
-TEST(PdfJob, ImagesAreDrawnUprightTopDownOrBottomUpAndMirroredByNegativeSizes) {
+TEST(PdfJob, ImagesAreDrawnUprightOrMirroredByNegativeSizes) {
     struct Case {
         const char* what;
-        bool bottomUp;
         int destWidth, destHeight;
         std::uint32_t topLeft, bottomRight;
     };
     const Case cases[] = {
-        {"top-down", false, 1200, 1200, kRed, kWhite},
-        {"bottom-up", true, 1200, 1200, kRed, kWhite},
-        {"mirrored left to right", false, -1200, 1200, kGreen, kBlue},
-        {"upside down", false, 1200, -1200, kBlue, kGreen},
+        {"upright", 1200, 1200, kRed, kWhite},
+        {"mirrored left to right", -1200, 1200, kGreen, kBlue},
+        {"upside down", 1200, -1200, kBlue, kGreen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto setup = printing_testing::letterPage();
         setup.printableLeft = setup.printableTop = 0;
         printing::PdfJob job("Doc");
-        auto px = quadrants(c.bottomUp);
-        ASSERT_TRUE(job.startPage(setup));
+                ASSERT_TRUE(job.startPage(setup));
         // Negative sizes draw from the far edge back to the point given.
         const int x = c.destWidth < 0 ? 1200 : 0;
         const int y = c.destHeight < 0 ? 1200 : 0;
-        ASSERT_TRUE(job.drawImage(view(px, c.bottomUp), x, y, c.destWidth, c.destHeight, 0, 0, kSide, kSide));
+        ASSERT_TRUE(job.drawImage(quadrants(), x, y, c.destWidth, c.destHeight, 0, 0, kSide, kSide));
         printing::Document doc;
         ASSERT_TRUE(job.finish(doc));
         // The image covers 0..144 points; sample the middle of its quadrants.
-        EXPECT_EQ(pdf_reader::colorAt(doc.pdf, 0, 36, 36), c.topLeft);
-        EXPECT_EQ(pdf_reader::colorAt(doc.pdf, 0, 108, 108), c.bottomRight);
+        EXPECT_EQ(pdf_reader::colorAt(printing_testing::pdfOf(doc), 0, 36, 36), c.topLeft);
+        EXPECT_EQ(pdf_reader::colorAt(printing_testing::pdfOf(doc), 0, 108, 108), c.bottomRight);
     }
 }
 
 TEST(PdfJob, PartOfAnImageAndPagesOfTheirOwnSizes) {
     auto portrait = printing_testing::letterPage();
     printing::PdfJob job("Doc");
-    auto px = quadrants(false);
-    ASSERT_TRUE(job.startPage(portrait));
+        ASSERT_TRUE(job.startPage(portrait));
     // The left column alone, red above blue, stretched over the whole rectangle.
-    ASSERT_TRUE(job.drawImage(view(px, false), -150, -150, 1200, 1200, 0, 0, kSide / 2, kSide));
+    ASSERT_TRUE(job.drawImage(quadrants(), -150, -150, 1200, 1200, 0, 0, kSide / 2, kSide));
     ASSERT_TRUE(job.endPage());
     ASSERT_TRUE(job.startPage(printing::landscape(portrait)));
     ASSERT_TRUE(job.drawText(0, 0, 2000, 100, "Hello there"));
     printing::Document doc;
     ASSERT_TRUE(job.finish(doc));
 
-    const auto pages = pdf_reader::readPdf(doc.pdf);
+    const auto pages = pdf_reader::readPdf(printing_testing::pdfOf(doc));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NEAR(pages[1].widthPoints, 792, 0.01);
     EXPECT_NEAR(pages[1].heightPoints, 612, 0.01);
-    EXPECT_EQ(pdf_reader::colorAt(doc.pdf, 0, 108, 36), kRed);
-    EXPECT_EQ(pdf_reader::colorAt(doc.pdf, 0, 108, 108), kBlue);
+    EXPECT_EQ(pdf_reader::colorAt(printing_testing::pdfOf(doc), 0, 108, 36), kRed);
+    EXPECT_EQ(pdf_reader::colorAt(printing_testing::pdfOf(doc), 0, 108, 108), kBlue);
     EXPECT_NE(pages[1].text.find("Hello there"), std::string::npos);
     ASSERT_EQ(doc.pages[1].drawings.size(), 1u);
     EXPECT_EQ(doc.pages[1].drawings[0].kind, printing::Drawing::Kind::Text);
@@ -129,8 +122,7 @@ TEST(PdfJob, PartOfAnImageAndPagesOfTheirOwnSizes) {
 
 TEST(PdfJob, DrawingOutsideAPageIsRefused) {
     printing::PdfJob job("Doc");
-    auto px = quadrants(false);
-    EXPECT_FALSE(job.drawImage(view(px, false), 0, 0, 10, 10, 0, 0, kSide, kSide));
+        EXPECT_FALSE(job.drawImage(quadrants(), 0, 0, 10, 10, 0, 0, kSide, kSide));
     EXPECT_FALSE(job.endPage());
     printing::Document doc;
     ASSERT_TRUE(job.finish(doc));

@@ -16,7 +16,7 @@ namespace gdi {
 namespace {
 
 std::mutex contextsMutex;
-std::map<HDC, std::unique_ptr<DeviceContext>> contexts;
+std::map<HDC, std::shared_ptr<DeviceContext>> contexts;
 
 // The screen: 1920 x 1080 at 96 logical pixels per inch.
 constexpr int kScreenWidth = 1920;
@@ -42,18 +42,20 @@ HDC addDeviceContext(std::unique_ptr<DeviceContext> dc) {
     return handle;
 }
 
-DeviceContext* findDeviceContext(HDC hdc) {
+DeviceContext* findDeviceContext(HDC hdc) { return holdDeviceContext(hdc).get(); }
+
+std::shared_ptr<DeviceContext> holdDeviceContext(HDC hdc) {
     {
         std::lock_guard<std::mutex> lock(contextsMutex);
         auto it = contexts.find(hdc);
-        if (it != contexts.end()) return it->second.get();
+        if (it != contexts.end()) return it->second;
     }
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
 }
 
 bool removeDeviceContext(HDC hdc) {
-    std::unique_ptr<DeviceContext> gone;
+    std::shared_ptr<DeviceContext> gone;
     {
         std::lock_guard<std::mutex> lock(contextsMutex);
         auto it = contexts.find(hdc);

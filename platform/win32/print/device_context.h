@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <memory>
 
 #include "printing/pdf_job.h"
@@ -21,11 +22,15 @@ struct DeviceContext {
     ABORTPROC abortProc = nullptr;
     std::unique_ptr<printing::PdfJob> job;  // between StartDocA and EndDoc
     bool cancelled = false;  // the abort procedure gave the job up
+    bool writing = false;    // a spooling call is writing the job out
+    std::chrono::steady_clock::time_point lastAsked;  // when the abort procedure last ran
 };
 
 HDC addDeviceContext(std::unique_ptr<DeviceContext> dc);
 // Null, with ERROR_INVALID_HANDLE as the last error, when hdc names no device context.
 DeviceContext* findDeviceContext(HDC hdc);
+// The same, held: a context deleted meanwhile lives on until the holder lets it go.
+std::shared_ptr<DeviceContext> holdDeviceContext(HDC hdc);
 bool removeDeviceContext(HDC hdc);
 
 // The printer's own settings, in portrait orientation.

@@ -52,10 +52,10 @@ expect_no_output('no rows', 'tabProof', 'book.xlsx', cell(0, 3), 0, 0);
 expect_no_output('no columns', 'tabProof', 'book.xlsx', cell(3, 0), 0, 0);
 expect_boxes({}, 'empty data');
 
-%% failures reported by the frame: a workbook that does not exist, a range beyond column IV
+%% failures reported by the frame: a workbook that does not exist, a block wider than the plug-in names (ZZ)
 failures = {
   'missing workbook',  {'missing.xlsx', data, 0, 0};
-  '257 columns',       {'book.xlsx', cell(1, 257), 3, 0};
+  '703 columns',       {'book.xlsx', cell(1, 703), 3, 0};
 };
 for r = 1:rows(failures)
   expect_no_output(failures{r, 1}, 'tabProof', failures{r, 2}{:});

@@ -152,9 +152,11 @@ struct ColumnCase {
     int widenedTo;    // last column with width 13
 };
 
-TEST_F(TabProofTest, ColumnsFromOneTo256AreFormattedUpToTheBlocksLastColumn) {
+TEST_F(TabProofTest, ColumnsFromOneToZZAreFormattedUpToTheBlocksLastColumn) {
     // One column: "B1" to "A2" is the rectangle over A and B, so both get the format; the width goes to A.
-    const ColumnCase cases[] = {{1, "A2", 2, 1}, {26, "Z2", 26, 26}, {27, "AA2", 27, 27}, {256, "IV2", 256, 256}};
+    // Beyond IV the grid goes on: the plug-in names columns up to ZZ.
+    const ColumnCase cases[] = {{1, "A2", 2, 1},           {26, "Z2", 26, 26},     {27, "AA2", 27, 27},
+                                {256, "IV2", 256, 256}, {257, "IW2", 257, 257}, {702, "ZZ2", 702, 702}};
     for (const ColumnCase& c : cases) {
         SCOPED_TRACE(c.columns);
         excel_testing::reset();
@@ -171,17 +173,14 @@ TEST_F(TabProofTest, ColumnsFromOneTo256AreFormattedUpToTheBlocksLastColumn) {
         EXPECT_EQ(sheet.numberFormat(1, 1), columns == 1 ? "0.000" : "General");
         EXPECT_EQ(sheet.numberFormat(1, c.formattedTo), "0.000");
         EXPECT_EQ(sheet.columnWidth(c.widenedTo), 13.0);
-        if (c.formattedTo < 256) {
-            EXPECT_EQ(sheet.numberFormat(1, c.formattedTo + 1), "General");
-        }
-        if (c.widenedTo < 256) {
-            EXPECT_EQ(sheet.columnWidth(c.widenedTo + 1), excel_model::Worksheet::kStandardWidth);
-        }
+        EXPECT_EQ(sheet.numberFormat(1, c.formattedTo + 1), "General");
+        EXPECT_EQ(sheet.columnWidth(c.widenedTo + 1), excel_model::Worksheet::kStandardWidth);
     }
 }
 
-TEST_F(TabProofTest, BlocksBeyondColumnIVAreRefusedByExcelAfterTheClear) {
-    for (mwSize columns : {mwSize{257}, mwSize{702}, mwSize{703}}) {
+TEST_F(TabProofTest, BlocksBeyondColumnZZAreRefusedByExcelAfterTheClear) {
+    // The plug-in has no name for a column beyond ZZ: the address it asks for is a row number alone.
+    for (mwSize columns : {mwSize{703}, mwSize{16384}}) {
         SCOPED_TRACE(columns);
         excel_testing::reset();
         win32_testing::MessageBoxRecorder boxes;

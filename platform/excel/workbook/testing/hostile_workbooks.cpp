@@ -166,7 +166,7 @@ const std::vector<HostileWorkbook>& hostileWorkbooks() {
          [](const std::string& path) {
              writePackage(path, packageOf(sheetWith(literal("<row r=\"9223372036854775807\"/><row><c><v>1</v></c></row>"))));
          },
-         "lies beyond IV65536"},
+         "lies beyond"},
         {"sheet-typed-as-calculation-chain",
          [](const std::string& path) {
              Package package = packageOf(plainSheet());

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace excel_model {
 namespace {
@@ -40,7 +41,8 @@ TEST_F(WorksheetTest, KeepsEachKindOfValueAtItsCorner) {
         CellValue::fromError(ErrorValue::NA),
         CellValue::fromText(""),
     };
-    const std::pair<int32_t, int32_t> corners[] = {{1, 1}, {1, 256}, {65536, 1}, {65536, 256}, {300, 17}};
+    const std::pair<int32_t, int32_t> corners[] = {{1, 1},        {1, 16384},       {1048576, 1}, {1048576, 16384},
+                                                   {65536, 256}, {70000, 300}, {300, 17}};
     for (const auto& value : values) {
         for (const auto& [row, column] : corners) {
             sheet.setCell(row, column, value);
@@ -48,8 +50,8 @@ TEST_F(WorksheetTest, KeepsEachKindOfValueAtItsCorner) {
         }
     }
     EXPECT_EQ(sheet.cell(2, 2), CellValue::empty());
-    sheet.setNumber(65536, 256, 7.25);
-    EXPECT_EQ(sheet.cell(65536, 256), CellValue::fromNumber(7.25));
+    sheet.setNumber(1048576, 16384, 7.25);
+    EXPECT_EQ(sheet.cell(1048576, 16384), CellValue::fromNumber(7.25));
 }
 
 TEST_F(WorksheetTest, EqualTextsShareOnePoolEntry) {
@@ -58,7 +60,7 @@ TEST_F(WorksheetTest, EqualTextsShareOnePoolEntry) {
 }
 
 TEST_F(WorksheetTest, CoordinatesOutsideTheGridAreRefused) {
-    const std::pair<int32_t, int32_t> outside[] = {{0, 1}, {1, 0}, {65537, 1}, {1, 257}, {-1, -1}};
+    const std::pair<int32_t, int32_t> outside[] = {{0, 1}, {1, 0}, {1048577, 1}, {1, 16385}, {-1, -1}};
     for (const auto& [row, column] : outside) {
         EXPECT_THROW(sheet.cell(row, column), std::out_of_range);
         EXPECT_THROW(sheet.setNumber(row, column, 1.0), std::out_of_range);
@@ -66,9 +68,9 @@ TEST_F(WorksheetTest, CoordinatesOutsideTheGridAreRefused) {
         EXPECT_THROW(sheet.numberFormat(row, column), std::out_of_range);
     }
     EXPECT_THROW(sheet.clearContents(2, 1, 1, 1), std::out_of_range);
-    EXPECT_THROW(sheet.setNumberFormat(1, 1, 65537, 1, "0"), std::out_of_range);
+    EXPECT_THROW(sheet.setNumberFormat(1, 1, 1048577, 1, "0"), std::out_of_range);
     EXPECT_THROW(sheet.setColumnWidth(0, 3, 10.0), std::out_of_range);
-    EXPECT_THROW(sheet.columnWidth(257), std::out_of_range);
+    EXPECT_THROW(sheet.columnWidth(16385), std::out_of_range);
 }
 
 TEST_F(WorksheetTest, ClearContentsClearsValuesOnlyInsideTheBlock) {
@@ -103,8 +105,10 @@ TEST_F(WorksheetTest, UsedRangeSpansEveryPresentCell) {
     sheet.setNumber(700, 3, 1.0);
     EXPECT_EQ(sheet.usedRange(), (Worksheet::Bounds{700, 3, 700, 3}));
     sheet.setCell(2, 9, CellValue::fromText("x"));
-    sheet.setCell(65536, 5, CellValue::fromBoolean(false));
-    EXPECT_EQ(sheet.usedRange(), (Worksheet::Bounds{2, 3, 65536, 9}));
+    sheet.setCell(1048576, 5, CellValue::fromBoolean(false));
+    EXPECT_EQ(sheet.usedRange(), (Worksheet::Bounds{2, 3, 1048576, 9}));
+    sheet.setCell(4, 702, CellValue::fromText("zz"));
+    EXPECT_EQ(sheet.usedRange(), (Worksheet::Bounds{2, 3, 1048576, 702}));
 }
 
 TEST_F(WorksheetTest, NumberFormatsOfCellsAndWholeColumns) {
@@ -113,7 +117,7 @@ TEST_F(WorksheetTest, NumberFormatsOfCellsAndWholeColumns) {
     sheet.setNumberFormat(1, 2, Worksheet::kRows, 8, "0.000");
     for (int32_t column = 2; column <= 8; ++column) {
         EXPECT_EQ(sheet.numberFormat(1, column), "0.000");
-        EXPECT_EQ(sheet.numberFormat(65536, column), "0.000");
+        EXPECT_EQ(sheet.numberFormat(1048576, column), "0.000");
     }
     EXPECT_EQ(sheet.numberFormat(10, 2), "0.000");  // the existing cell follows its column
     EXPECT_EQ(sheet.numberFormat(1, 1), "General");
@@ -154,6 +158,17 @@ TEST_F(WorksheetTest, ColumnWidths) {
     EXPECT_DOUBLE_EQ(sheet.columnWidth(9), Worksheet::kStandardWidth);
     sheet.setColumnWidth(256, 256, 0.0);
     EXPECT_DOUBLE_EQ(sheet.columnWidth(256), 0.0);
+    // Overlapping settings split and join runs of columns; each column keeps its own.
+    sheet.setColumnWidth(5, Worksheet::kColumns, 9.0);
+    sheet.setColumnWidth(6, 6, 3.0);
+    sheet.setNumberFormat(1, 4, Worksheet::kRows, 6, "0.0");
+    const std::tuple<int32_t, double, const char*> expected[] = {
+        {1, Worksheet::kStandardWidth, "General"}, {4, 15.0, "0.0"}, {5, 9.0, "0.0"}, {6, 3.0, "0.0"},
+        {7, 9.0, "General"}, {256, 9.0, "General"}, {Worksheet::kColumns, 9.0, "General"}};
+    for (const auto& [column, width, format] : expected) {
+        EXPECT_DOUBLE_EQ(sheet.columnWidth(column), width) << column;
+        EXPECT_EQ(sheet.numberFormat(70000, column), format) << column;
+    }
     for (double bad : {-1.0, 255.5, std::numeric_limits<double>::quiet_NaN()}) {
         EXPECT_THROW(sheet.setColumnWidth(1, 1, bad), std::invalid_argument) << bad;
     }

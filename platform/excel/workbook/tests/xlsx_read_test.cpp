@@ -151,16 +151,6 @@ TEST(XlsxReadTest, ColumnWidths) {
     EXPECT_DOUBLE_EQ(sheet.columnWidth(256), 0.0);
 }
 
-TEST(XlsxReadTest, CellsBeyondTheGridThatCarryOnlyFormattingAreDropped) {
-    const std::string cells =
-        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"IW1\" s=\"0\"/><c r=\"XFD1\"/></row>"
-        "<row r=\"65537\" ht=\"20\" customHeight=\"1\"><c r=\"A65537\" s=\"0\"/></row>"
-        "<row r=\"1048576\" hidden=\"1\"/>";
-    testing::ScratchFolder folder;
-    auto workbook = openParts(folder, workbookParts({sheetXml(cells)}));
-    EXPECT_EQ(workbook->worksheetAt(0).usedRange(), (Worksheet::Bounds{1, 1, 1, 1}));
-}
-
 TEST(XlsxReadTest, SheetsInWorkbookOrderWithChartSheetsAndAbsoluteTargets) {
     Parts parts = workbookParts({sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"),
                                  sheetXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")});

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace excel_model {
@@ -122,6 +123,176 @@ ws = openpyxl.load_workbook(sys.argv[1]).active
 print(ws["A1"].number_format, ws["B1"].value, ws.column_dimensions["A"].width, ws.column_dimensions["C"].width)
 )", {copy});
     EXPECT_EQ(report, "0.000 text 15.7109375 13.7109375\n");
+}
+
+TEST(XlsxSaveTest, CellsAndColumnsAnywhereInTheGridAreKept) {
+    // Far beyond the classic 65536 x 256: KN is column 300, ZZ 702, XFD 16384. Formatting-only
+    // cells and rows there are kept as well as values; cells past XFD1048576 carry nothing.
+    const std::string cells =
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"KN1\"><v>2.5</v></c><c r=\"XFD1\" s=\"1\"/><c r=\"XFE1\"/></row>"
+        "<row r=\"70000\"><c r=\"A70000\" t=\"inlineStr\"><is><t>far</t></is></c></row>"
+        "<row r=\"1048576\" ht=\"20\" customHeight=\"1\"><c r=\"XFD1048576\"><f>A1*2</f><v>2</v></c></row>";
+    const std::string cols =
+        "<cols><col min=\"2\" max=\"3\" width=\"12.7109375\" customWidth=\"1\"/>"
+        "<col min=\"702\" max=\"702\" width=\"20.7109375\" customWidth=\"1\"/>"
+        "<col min=\"16383\" max=\"16384\" width=\"0\" hidden=\"1\"/><col min=\"16385\" max=\"20000\" width=\"3\"/></cols>";
+    const std::string styles =
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"10\"/></cellXfs>";
+    testing::ScratchFolder folder;
+    const std::string original = folder.file("wide.xlsx");
+    const std::string copy = folder.file("copy.xlsx");
+    testing::writeZip(original, workbookParts({sheetXml(cells, cols)}, "", styles));
+
+    auto workbook = Workbook::open(original);
+    Worksheet& sheet = workbook->worksheetAt(0);
+    EXPECT_EQ(sheet.usedRange(), (Worksheet::Bounds{1, 1, 1048576, 16384}));
+    sheet.setNumber(2, 1, 3.0);
+    workbook->saveCopyAs(copy);
+
+    auto reread = Workbook::open(copy);
+    const Worksheet& back = reread->worksheetAt(0);
+    EXPECT_EQ(back.cell(1, 300), CellValue::fromNumber(2.5));
+    EXPECT_EQ(back.cell(70000, 1), CellValue::fromText("far"));
+    EXPECT_EQ(back.cell(1048576, 16384), CellValue::fromNumber(2));
+    EXPECT_EQ(back.numberFormat(1, 16384), "0.00%");
+    EXPECT_EQ(back.cell(2, 1), CellValue::fromNumber(3));
+    EXPECT_DOUBLE_EQ(back.columnWidth(702), 20.0);
+    EXPECT_DOUBLE_EQ(back.columnWidth(16384), 0.0);
+    EXPECT_DOUBLE_EQ(back.columnWidth(701), 8.43);
+
+    const std::string sheetPart = entry(copy, "xl/worksheets/sheet1.xml");
+    for (const char* kept : {"<dimension ref=\"A1:XFD1048576\"/>",
+                             "<cols><col min=\"2\" max=\"3\" width=\"12.7109375\" customWidth=\"1\"/>"
+                             "<col min=\"702\" max=\"702\" width=\"20.7109375\" customWidth=\"1\"/>"
+                             "<col min=\"16383\" max=\"16384\" width=\"0\" customWidth=\"1\" hidden=\"1\"/></cols>",
+                             "<c r=\"KN1\"><v>2.5</v></c><c r=\"XFD1\" s=\"1\"/></row>",
+                             "<row r=\"1048576\" ht=\"20\" customHeight=\"1\"><c r=\"XFD1048576\"><f>A1*2</f><v>2</v></c></row>"}) {
+        EXPECT_NE(sheetPart.find(kept), std::string::npos) << kept << "\nin: " << sheetPart;
+    }
+}
+
+TEST(XlsxSaveTest, NewNumberFormatsResolveWhateverTheStylesPartHeld) {
+    const std::string xfs = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>";
+    struct Case {
+        const char* name;
+        std::string styles;          // the styleSheet's whole part
+        std::vector<std::string> inCopy;  // pieces of the copy's styles part
+    } cases[] = {
+        {"a differential format's own number format",
+         "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.0%\"/></numFmts>" + xfs +
+             "<dxfs count=\"1\"><dxf><numFmt numFmtId=\"165\" formatCode=\"0.0000\"/></dxf></dxfs>",
+         {"<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"0.0%\"/><numFmt numFmtId=\"166\" formatCode=\"0.000\"/></numFmts>",
+          "<dxf><numFmt numFmtId=\"165\" formatCode=\"0.0000\"/></dxf>", "<cellXfs count=\"3\">"}},
+        {"a count beyond the entries",
+         "<numFmts count=\"7\"><numFmt numFmtId=\"164\" formatCode=\"0.0%\"/></numFmts>" + xfs,
+         {"<numFmts count=\"2\">", "<cellXfs count=\"3\">"}},
+        {"an empty styleSheet", "",
+         {"<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.000\"/></numFmts><fonts count=\"1\">",
+          "<cellStyleXfs count=\"1\">", "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"}},
+        {"cell formats only", xfs.substr(0, xfs.size() - 10) + "<xf numFmtId=\"1\" fontId=\"0\"/></cellXfs>",
+         {"<numFmts count=\"1\"><numFmt numFmtId=\"165\" formatCode=\"0.000\"/></numFmts><fonts count=\"1\">",
+          "</borders><cellStyleXfs count=\"1\">", "<cellXfs count=\"4\">"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ScratchFolder folder;
+        const std::string original = folder.file("styles.xlsx");
+        const std::string copy = folder.file("copy.xlsx");
+        Parts parts = workbookParts({sheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c></row>")}, "", "-");
+        for (auto& [name, data] : parts) {
+            if (name == "xl/styles.xml") {
+                data = c.styles.empty() ? "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"
+                                        : "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                                              c.styles + "</styleSheet>";
+            }
+        }
+        testing::writeZip(original, parts);
+        auto workbook = Workbook::open(original);
+        workbook->worksheetAt(0).setNumber(1, 2, 1.5);
+        workbook->worksheetAt(0).setNumberFormat(1, 2, 1, 2, "0.000");
+        workbook->saveCopyAs(copy);
+
+        const std::string styles = entry(copy, "xl/styles.xml");
+        for (const auto& piece : c.inCopy) EXPECT_NE(styles.find(piece), std::string::npos) << piece << "\nin: " << styles;
+        const std::string report = testing::runPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(ws["B1"].number_format)
+)", {copy});
+        EXPECT_EQ(report, "0.000\n");
+    }
+}
+
+TEST(XlsxSaveTest, UntouchedCellsKeepTheirTypesEmptyOnesIncluded) {
+    const std::string kept =
+        "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"B1\" t=\"inlineStr\"><is><t></t></is></c>"
+        "<c r=\"C1\" t=\"inlineStr\"><is><t>in line</t></is></c><c r=\"D1\"><f>1/0</f></c></row>";
+    testing::ScratchFolder folder;
+    const std::string original = folder.file("types.xlsx");
+    const std::string copy = folder.file("copy.xlsx");
+    testing::writeZip(original, workbookParts({sheetXml(""), sheetXml(kept)}));
+    auto workbook = Workbook::open(original);
+    EXPECT_EQ(workbook->worksheetAt(1).cell(1, 1), CellValue::fromText(""));  // the formula's empty result
+    workbook->worksheetAt(0).setNumber(1, 1, 2.0);
+    workbook->saveCopyAs(copy);
+
+    const std::string sheetPart = entry(copy, "xl/worksheets/sheet2.xml");
+    EXPECT_NE(sheetPart.find("<c r=\"A1\" t=\"str\"><f>&quot;&quot;</f><v></v></c>"
+                             "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"></t></is></c>"
+                             "<c r=\"C1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">in line</t></is></c>"
+                             "<c r=\"D1\"><f>1/0</f></c>"),
+              std::string::npos)
+        << sheetPart;
+    const std::string report = testing::runPython(R"(
+import sys, openpyxl
+def cells(path):
+    ws = openpyxl.load_workbook(path).worksheets[1]
+    return [(c.coordinate, c.value, c.data_type) for row in ws.iter_rows() for c in row]
+print(cells(sys.argv[1]) == cells(sys.argv[2]))
+)", {original, copy});
+    EXPECT_EQ(report, "True\n");
+}
+
+TEST(XlsxSaveTest, ACopyWithWrittenOrClearedCellsIsRecalculatedWhenOpened) {
+    const std::string sheets = "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>";
+    struct Case {
+        const char* name;
+        std::string afterSheets;  // the workbook part's children after <sheets>
+        std::function<void(Worksheet&)> change;
+        std::string expected;     // after <sheets>, in the copy; empty: the part stays as it was
+    } cases[] = {
+        {"written, no calcPr", "", [](Worksheet& s) { s.setNumber(1, 1, 1.0); }, "<calcPr fullCalcOnLoad=\"1\"/></workbook>"},
+        {"cleared, calcPr of its own", "<calcPr calcId=\"191029\"/><extLst/>",
+         [](Worksheet& s) { s.clearContents(5, 5, 6, 6); }, "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/><extLst/>"},
+        {"written, extLst", "<definedNames/><extLst/>", [](Worksheet& s) { s.setCell(1, 1, CellValue::fromText("x")); },
+         "<definedNames/><calcPr fullCalcOnLoad=\"1\"/><extLst/>"},
+        {"formatted only", "<calcPr calcId=\"191029\"/>",
+         [](Worksheet& s) { s.setNumberFormat(1, 1, 1, 1, "0.0"); s.setColumnWidth(1, 1, 20); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ScratchFolder folder;
+        const std::string original = folder.file("calc.xlsx");
+        const std::string copy = folder.file("copy.xlsx");
+        Parts parts = workbookParts({sheetXml("")});
+        std::string workbookXml;
+        for (auto& [name, data] : parts) {
+            if (name == "xl/workbook.xml") {
+                data.insert(data.find("</workbook>"), c.afterSheets);
+                workbookXml = data;
+            }
+        }
+        testing::writeZip(original, parts);
+        auto workbook = Workbook::open(original);
+        c.change(workbook->worksheetAt(0));
+        workbook->saveCopyAs(copy);
+        const std::string part = entry(copy, "xl/workbook.xml");
+        if (c.expected.empty()) {
+            EXPECT_EQ(part, workbookXml);
+        } else {
+            EXPECT_NE(part.find(sheets + c.expected), std::string::npos) << part;
+        }
+    }
 }
 
 TEST(XlsxSaveTest, PartsTheModelDoesNotHoldPassThrough) {
