@@ -7,6 +7,11 @@ void ShowError(const std::string& text)
     MessageBoxA(NULL, text.c_str(), "Pictopress Error", MB_OK | MB_ICONERROR);
 }
 
+void ShowWarning(const std::string& text)
+{
+    MessageBoxA(NULL, text.c_str(), "Pictopress Error", MB_OK | MB_ICONWARNING);
+}
+
 std::string FormatLastError(const char* what)
 {
     // Read first: any other call could overwrite the failed call's code.

@@ -4,11 +4,31 @@
 #include "PageGeometry.h"
 #include "Picture.h"
 
-bool RunPrintJob(HDC dc, Picture& picture)
+// Where the picture goes on dc's page: the same for the check and for the job.
+static RECT PlaceOnPage(HDC dc, Picture& picture)
 {
     int pageWidth = GetDeviceCaps(dc, HORZRES);
     int pageHeight = GetDeviceCaps(dc, VERTRES);
-    RECT rect = FitPictureToPage(pageWidth, pageHeight, picture.GetWidth(NULL), picture.GetHeight(NULL));
+    return FitPictureToPage(pageWidth, pageHeight, picture.GetWidth(NULL), picture.GetHeight(NULL));
+}
+
+bool PictureShowsOnPage(HDC dc, Picture& picture, const std::string& fileName)
+{
+    RECT rect = PlaceOnPage(dc, picture);
+    if (rect.right == rect.left) {
+        ShowWarning("Image is too narrow to show on the page: '" + fileName + "'.");
+        return false;
+    }
+    if (rect.bottom == rect.top) {
+        ShowWarning("Image is too low to show on the page: '" + fileName + "'.");
+        return false;
+    }
+    return true;
+}
+
+bool RunPrintJob(HDC dc, Picture& picture)
+{
+    RECT rect = PlaceOnPage(dc, picture);
 
     DOCINFOA docInfo;
     ZeroMemory(&docInfo, sizeof(docInfo));

@@ -59,6 +59,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         }
     }
 
+    if (!PictureShowsOnPage(dc, picture, fileName)) {
+        DeleteDC(dc);
+        picture.Release();
+        return -1;
+    }
+
     g_continuePrinting = 1;
     g_printFileName = fileName;
     SetAbortProc(dc, AbortProc);

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev libexpat1-dev zlib1g-dev
   clang libclang-rt-dev
-  libcairo2-dev libgdk-pixbuf-2.0-dev
+  libcairo2-dev libgdk-pixbuf-2.0-dev libjpeg-dev libwmf0.2-7-gtk
   libcups2-dev cups printer-driver-cups-pdf
   libpoppler-glib-dev
   python3-openpyxl libxlsxwriter-dev

@@ -9,6 +9,7 @@
 #include "failures.h"
 #include "grid.h"
 #include "range_value.h"
+#include "table_headers.h"
 #include "ole/text.h"
 
 namespace excel_server {
@@ -58,11 +59,13 @@ void RangeObject::invoke(const Member& member, Call& call) {
             call.returnValue(value);
         } else {
             putRangeValue(worksheet_, block_, call.putValue());
+            renameTableColumns(worksheet_, block_);
             workbookState().saved = false;
         }
         break;
     case kClearContents:
         worksheet_.clearContents(block_.firstRow, block_.firstColumn, block_.lastRow, block_.lastColumn);
+        renameTableColumns(worksheet_, block_);
         workbookState().saved = false;
         break;
     case kResize: {

@@ -2,6 +2,9 @@
 // shares nothing holds an exclusive advisory lock on the file, an opener that
 // shares a shared one, so a second opener that conflicts fails with
 // ERROR_SHARING_VIOLATION as long as the first holds the file.
+// Names that are no files answer at once, as on the platform: a directory
+// cannot be opened; a pipe or a device opens without waiting for the other
+// end, but has no size.
 #include <windows.h>
 
 #include <cerrno>
@@ -51,6 +54,7 @@ DWORD Win32ErrorFromErrno(int error) {
     case ENOSPC: return ERROR_DISK_FULL;
     case EEXIST: return ERROR_FILE_EXISTS;
     case EIO: return ERROR_READ_FAULT;
+    case ENXIO: return ERROR_FILE_NOT_FOUND;  // a socket, or a device that is not there
     default: return ERROR_GEN_FAILURE;
     }
 }
@@ -74,7 +78,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         SetLastError(ERROR_NOT_SUPPORTED);
         return INVALID_HANDLE_VALUE;
     }
-    const int fd = open(lpFileName, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would wait here for a writer.
+    const int fd = open(lpFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         SetLastError(win32_detail::Win32ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
@@ -85,6 +90,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    // Reads then wait for data, as reads of a pipe do.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const int lockMode = dwShareMode == 0 ? LOCK_EX : LOCK_SH;
     if (flock(fd, lockMode | LOCK_NB) != 0) {
         const int error = errno;
@@ -108,6 +115,10 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
     struct stat status;
     if (fstat(fd, &status) != 0) {
         SetLastError(win32_detail::Win32ErrorFromErrno(errno));
+        return INVALID_FILE_SIZE;
+    }
+    if (!S_ISREG(status.st_mode)) {  // a pipe or a device: nothing to measure
+        SetLastError(ERROR_INVALID_FUNCTION);
         return INVALID_FILE_SIZE;
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);

@@ -15,6 +15,7 @@
 #include "PageGeometry.h"
 #include "TempFolder.h"
 #include "pdf_reader.h"
+#include "picture/tests/picture_files.h"
 
 extern char** environ;
 
@@ -168,6 +169,17 @@ TEST_F(EndToEndTest, TallAndSquarePicturesPrintPortraitOnTheDefaultPrinter)
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(square));
     ExpectPrintedPage(pdfFolder_ + "/MATLAB Application Document (2).pdf", 1000, 1000, false);
+}
+
+TEST_F(EndToEndTest, MetafilePrintsAtTheSizeOfItsBoundingBox)
+{
+    // 1600 x 900 units at 96 to the inch: 1600 x 900 screen pixels, so landscape.
+    std::string picture = folder_.file("drawing.wmf", picture_files::Metafile(1600, 900, 96));
+    Outcome outcome = RunPictopress({picture, "-d"}, pdfFolder_);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    ExpectPrintedPage(pdfFolder_ + "/MATLAB Application Document.pdf", 1600, 900, true);
 }
 
 TEST_F(EndToEndTest, WithoutArgumentsShowsTheUsageAndExitsWithMinusOne)

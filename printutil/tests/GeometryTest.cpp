@@ -62,6 +62,34 @@ TEST(FitPictureToPage, RectangleStaysOnThePage)
     }
 }
 
+TEST(FitPictureToPage, PicturesFarTallerOrWiderThanThePageStayOnIt)
+{
+    // Scaled to the page's width first, these heights run far past what an int holds.
+    const struct {
+        int pageWidth, pageHeight, pictureWidth, pictureHeight;
+    } cases[] = {
+        {4961, 7016, 1, 500000},       {4961, 7016, 2, 900000},           {4961, 7016, 1, 2147483647},
+        {7016, 4961, 500000, 1},       {7016, 4961, 2147483647, 1},      {4961, 7016, 2147483647, 2147483647},
+    };
+    for (const auto& c : cases) {
+        RECT r = FitPictureToPage(c.pageWidth, c.pageHeight, c.pictureWidth, c.pictureHeight);
+        const std::string which = std::to_string(c.pictureWidth) + "x" + std::to_string(c.pictureHeight);
+        EXPECT_GE(r.left, 0) << which;
+        EXPECT_GE(r.top, 0) << which;
+        EXPECT_LE(r.right, c.pageWidth) << which;
+        EXPECT_LE(r.bottom, c.pageHeight) << which;
+        EXPECT_LE(r.left, r.right) << which;
+        EXPECT_LE(r.top, r.bottom) << which;
+    }
+    // A sliver keeps the length of the page (7016 / 500000 rounds down as a float) and no
+    // width at all, centred.
+    RECT sliver = FitPictureToPage(4961, 7016, 1, 500000);
+    EXPECT_EQ(sliver.left, 2480);
+    EXPECT_EQ(sliver.right, 2480);
+    EXPECT_EQ(sliver.top, 1);
+    EXPECT_EQ(sliver.bottom, 7016);
+}
+
 struct OrientationCase {
     int width, height;
     short orientation;

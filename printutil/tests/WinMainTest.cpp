@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <winres.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +15,7 @@
 #include "BmpFile.h"
 #include "TempFolder.h"
 #include "picture/testing.h"
+#include "picture/tests/picture_files.h"
 #include "printing/testing.h"
 #include "win32/print/testing.h"
 #include "win32/testing.h"
@@ -26,12 +30,13 @@ using win32_testing::MessageBoxRecorder;
 struct Box {
     std::string caption;
     std::string text;
+    UINT style = MB_OK | MB_ICONERROR;
     bool operator==(const Box&) const = default;
 };
 
 void PrintTo(const Box& box, std::ostream* os)
 {
-    *os << box.caption << ": " << box.text;
+    *os << box.caption << ": " << box.text << " (style " << box.style << ")";
 }
 
 // A window of the test's own: the run's only message pump, the abort
@@ -74,8 +79,7 @@ protected:
         boxes_.clear();
         for (const auto& box : recorder.boxes()) {
             EXPECT_EQ(box.owner, nullptr);
-            EXPECT_EQ(box.style, (UINT)(MB_OK | MB_ICONERROR));
-            boxes_.push_back({box.caption, box.text});
+            boxes_.push_back({box.caption, box.text, box.style});
         }
         return result;
     }
@@ -172,6 +176,85 @@ TEST_F(WinMainTest, RunsThatStopBeforeTheJobExitWithMinusOneAndKeepTheFile)
     EXPECT_TRUE(PictureExists());
     EXPECT_TRUE(std::filesystem::exists(text));
     EXPECT_TRUE(laser_->jobs().empty());
+}
+
+// The bytes cut after `keep` of them; a negative count keeps all but that many.
+std::string Cut(const std::string& bytes, long keep)
+{
+    return bytes.substr(0, keep >= 0 ? (size_t)keep : bytes.size() - (size_t)-keep);
+}
+
+TEST_F(WinMainTest, CutOrUnreadablePicturesStopBeforeThePrinterAndKeepTheFile)
+{
+    const std::string baseline = picture_files::Jpeg(240, 160, false);
+    const std::string progressive = picture_files::Jpeg(240, 160, true);
+    const size_t scan = baseline.find("\xFF\xDA");
+    const size_t secondScan = progressive.find("\xFF\xDA", progressive.find("\xFF\xDA") + 2);
+    const std::string gif = picture_files::Gif(40, 30);
+    const std::string bmp = BmpBytes(40, 30);
+    const std::string icon = picture_files::Icon(32, 32);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cuts[] = {
+        {"BaselineJpegInItsScanHeader", Cut(baseline, (long)scan + 6)},
+        {"BaselineJpegEarlyInItsScan", Cut(baseline, (long)scan + 40)},
+        {"BaselineJpegHalfway", Cut(baseline, (long)baseline.size() / 2)},
+        {"BaselineJpegWithoutItsEndMarker", Cut(baseline, -2)},
+        {"ProgressiveJpegBetweenScans", Cut(progressive, (long)secondScan)},
+        {"ProgressiveJpegHalfway", Cut(progressive, (long)progressive.size() / 2)},
+        {"ProgressiveJpegWithoutItsEndMarker", Cut(progressive, -2)},
+        {"GifInItsColourTable", Cut(gif, 16)},
+        {"GifHalfway", Cut(gif, (long)gif.size() / 2)},
+        {"GifWithoutItsLastCodes", Cut(gif, -3)},
+        {"BitmapInItsHeader", Cut(bmp, 30)},
+        {"BitmapHalfway", Cut(bmp, (long)bmp.size() / 2)},
+        {"BitmapWithoutItsLastByte", Cut(bmp, -1)},
+        {"IconInItsDirectory", Cut(icon, 12)},
+        {"IconHalfway", Cut(icon, (long)icon.size() / 2)},
+        {"IconWithoutItsMask", Cut(icon, -128)},
+    };
+    for (const auto& c : cuts) {
+        std::string file = folder_.file(std::string(c.name) + ".pic", c.bytes);
+        EXPECT_EQ(Run(file + " -d"), -1) << c.name;
+        EXPECT_EQ(boxes_, (std::vector<Box>{{kPictureError, "Failed to load picture from stream. File: '" + file + "'."},
+                                            {kError, "Failed to load image from file: '" + file + "'."}}))
+            << c.name;
+        EXPECT_TRUE(std::filesystem::exists(file)) << c.name;
+    }
+
+    // A pipe with no writer, and a folder: neither is waited on, neither has a size.
+    std::string pipe = folder_.path() + "/picture.fifo";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string folder = folder_.path() + "/picture.bmp";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    alarm(20);  // a run that waits for a writer ends the test instead of hanging it
+    for (const std::string& file : {pipe, folder}) {
+        EXPECT_EQ(Run(file + " -d"), -1) << file;
+        EXPECT_EQ(boxes_, (std::vector<Box>{{kPictureError, "Could not read image file: '" + file + "'."},
+                                            {kError, "Failed to load image from file: '" + file + "'."}}));
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
+    alarm(0);
+    EXPECT_TRUE(laser_->jobs().empty());
+}
+
+TEST_F(WinMainTest, PictureTooNarrowOrTooLowForThePageIsNotPrinted)
+{
+    // On the letter page 4800 x 6300 pixels (turned for the wide one), one pixel across
+    // 10000 scales to less than one device pixel.
+    std::string narrow = folder_.file("narrow.bmp", BmpBytes(1, 10000));
+    std::string low = folder_.file("low.bmp", BmpBytes(10000, 1));
+    const UINT warning = MB_OK | MB_ICONWARNING;
+    EXPECT_EQ(Run(narrow + " -d"), -1);
+    EXPECT_EQ(boxes_,
+              (std::vector<Box>{{kError, "Image is too narrow to show on the page: '" + narrow + "'.", warning}}));
+    EXPECT_EQ(Run(low + " -d"), -1);
+    EXPECT_EQ(boxes_, (std::vector<Box>{{kError, "Image is too low to show on the page: '" + low + "'.", warning}}));
+    EXPECT_TRUE(std::filesystem::exists(narrow));
+    EXPECT_TRUE(std::filesystem::exists(low));
+    EXPECT_TRUE(laser_->jobs().empty());
+    EXPECT_EQ(picture_testing::LivePictures(), 0);
 }
 
 struct PictureFault {

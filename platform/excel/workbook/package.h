@@ -36,11 +36,13 @@ struct SourceEntry {
         ContentTypes,   // copied, or read again and written with parts added or dropped
         WorkbookRels,   // copied, or read again and written with relationships added or dropped
         CalcChain,      // dropped: the formula cells may have changed, and it is rebuilt on load
+        Table,          // copied, or written anew once the model renamed its columns
     };
     std::string name;
     std::size_t index = 0;  // in the opened file
     Role role = Role::Keep;
-    std::size_t worksheet = 0;  // Worksheet: index into Package::worksheets
+    std::size_t worksheet = 0;  // Worksheet, Table: index into Package::worksheets
+    std::size_t table = 0;      // Table: index into the worksheet's tables
 };
 
 struct Package {

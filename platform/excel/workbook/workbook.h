@@ -61,6 +61,8 @@ struct CellValue {
     bool operator==(const CellValue&) const = default;
 };
 
+class Workbook;
+
 namespace detail {
 struct SharedParts;
 struct Chunk;
@@ -116,9 +118,21 @@ public:
     // a sheet without such cells.
     std::optional<Bounds> usedRange() const;
 
+    // A table (list object) of the sheet, as the file describes it.
+    struct Table {
+        Bounds range;
+        bool hasHeaderRow = true;
+        std::vector<std::string> columnNames;  // by position, one per column of the range
+    };
+    const std::vector<Table>& tables() const { return tables_; }
+    // Gives a table's columns new names, which a copy carries. Throws std::invalid_argument
+    // unless there is one name per column.
+    void renameTableColumns(std::size_t table, std::vector<std::string> names);
+
 private:
     friend class detail::WorksheetReader;
     friend class detail::WorksheetWriter;
+    friend class Workbook;  // reads the sheet's tables and writes them back
 
     struct RowInfo {
         uint32_t style = 0;
@@ -162,6 +176,8 @@ private:
         bool sharedMaster = false;  // the cell that carries the shared formula's text
     };
     std::unordered_map<uint64_t, Formula> formulas_;
+    std::vector<Table> tables_;
+    std::vector<bool> renamedTables_;  // by table: its part has to be written anew
     double defaultWidth_ = kStandardWidth;
 };
 

@@ -285,6 +285,18 @@ void Worksheet::setColumnWidth(int32_t firstColumn, int32_t lastColumn, double w
     });
 }
 
+void Worksheet::renameTableColumns(std::size_t table, std::vector<std::string> names) {
+    Table& target = tables_.at(table);
+    if (names.size() != target.columnNames.size()) {
+        throw std::invalid_argument("a table of " + std::to_string(target.columnNames.size()) +
+                                    " columns cannot take " + std::to_string(names.size()) + " names");
+    }
+    if (names == target.columnNames) return;
+    target.columnNames = std::move(names);
+    renamedTables_.resize(tables_.size());
+    renamedTables_[table] = true;
+}
+
 std::optional<Worksheet::Bounds> Worksheet::usedRange() const {
     std::optional<Bounds> bounds;
     for (int32_t column = 1; column <= static_cast<int32_t>(pages_.size()) * kPageColumns; ++column) {

@@ -18,6 +18,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace excel_model {
 
@@ -250,6 +251,46 @@ private:
     bool inCellXfs_ = false;
     bool inNumFmts_ = false;
     bool inXf_ = false;
+};
+
+// A table part: its range, whether it has a header row, and its columns' names.
+class TableReader : public XmlHandler {
+public:
+    Worksheet::Table table;
+
+    void startElement(std::string_view name, XmlAttributes attributes) override {
+        ++depth_;
+        const std::string_view local = localName(name);
+        if (depth_ == 1) {
+            const char* ref = findAttribute(attributes, "ref");
+            auto range = ref ? parseRange(ref) : std::nullopt;
+            if (!range) throw PartError("a table has no valid range");
+            table.range = *range;
+            if (const char* header = findAttribute(attributes, "headerRowCount")) {
+                table.hasHeaderRow = std::string_view(header) != "0";
+            }
+        } else if (depth_ == 3 && local == "tableColumn") {
+            const char* column = findAttribute(attributes, "name");
+            table.columnNames.emplace_back(column ? column : "");
+        }
+    }
+    void endElement(std::string_view) override { --depth_; }
+    void characters(std::string_view) override {}
+
+private:
+    static std::optional<Worksheet::Bounds> parseRange(std::string_view text) {
+        const auto colon = text.find(':');
+        auto first = parseCellReference(text.substr(0, colon));
+        auto last = colon == std::string_view::npos ? first : parseCellReference(text.substr(colon + 1));
+        if (!first || !last || last->first > Worksheet::kRows || last->second > Worksheet::kColumns ||
+            first->first > last->first || first->second > last->second) {
+            return std::nullopt;
+        }
+        return Worksheet::Bounds{static_cast<int32_t>(first->first), static_cast<int32_t>(first->second),
+                                 static_cast<int32_t>(last->first), static_cast<int32_t>(last->second)};
+    }
+
+    int depth_ = 0;
 };
 
 // Collects the text of a shared or inline string: the <t> elements, leaving out phonetic runs,
@@ -859,6 +900,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         }
 
         std::map<std::string, std::size_t> worksheetEntries;
+        std::map<std::string, std::pair<std::size_t, std::size_t>> tableEntries;  // worksheet, table
         for (const auto& entry : listed) {
             shared.budget.charge(sizeof(Sheet) + entry.name.size());
             const std::string root = rootElementOf(zip, entry.part);
@@ -882,6 +924,25 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
                 parser.feed(data, size, last);
             });
             worksheetEntries[entry.part] = package.worksheets.size() - 1;
+            if (auto sheetRels = zip.find(relationshipsPartOf(entry.part))) {
+                RelationshipsReader tableRels;
+                parseWhole(tableRels, *sheetRels, zip.read(*sheetRels));
+                for (const auto& [id, rel] : tableRels.byId) {
+                    if (rel.external || !endsWith(rel.type, "/table")) continue;
+                    auto tablePart = zip.find(resolveTarget(entry.part, rel.target));
+                    if (!tablePart || tableEntries.count(*tablePart)) continue;
+                    TableReader table;
+                    parseWhole(table, *tablePart, zip.read(*tablePart));
+                    // A table whose columns do not match its range is left as it is.
+                    if (static_cast<int64_t>(table.table.columnNames.size()) !=
+                        int64_t{table.table.range.lastColumn} - table.table.range.firstColumn + 1) {
+                        continue;
+                    }
+                    for (const auto& name : table.table.columnNames) shared.budget.charge(sizeof(name) + name.size());
+                    tableEntries[*tablePart] = {package.worksheets.size() - 1, worksheet->tables_.size()};
+                    worksheet->tables_.push_back(std::move(table.table));
+                }
+            }
             workbook->worksheets_.push_back(worksheet.get());
             workbook->sheets_.push_back(std::make_unique<Sheet>(entry.name, SheetKind::Worksheet, std::move(worksheet)));
         }
@@ -906,6 +967,9 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
                 entry.role = SourceEntry::Role::Workbook;
             } else if (name == package.workbookRelsPart) {
                 entry.role = SourceEntry::Role::WorkbookRels;
+            } else if (auto table = tableEntries.find(name); table != tableEntries.end()) {
+                entry.role = SourceEntry::Role::Table;
+                std::tie(entry.worksheet, entry.table) = table->second;
             }
             shared.budget.charge(sizeof(SourceEntry) + name.size());
             package.entries.push_back(std::move(entry));

@@ -258,6 +258,16 @@ std::string markForRecalculation(const std::string& name, const std::string& dat
     return rewriter.rewrite(name, data);
 }
 
+// A table part with its columns named as the model has them now.
+std::string renameTableColumns(const std::string& name, const std::string& data, const std::vector<std::string>& names) {
+    Rewriter rewriter;
+    std::size_t position = 0;
+    rewriter.attributes = [&](std::string_view local, std::vector<std::string>& list) {
+        if (local == "tableColumn" && position < names.size()) setAttribute(list, "name", names[position++]);
+    };
+    return rewriter.rewrite(name, data);
+}
+
 std::string sharedStrings(const StringPool& pool) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"";
     xml += kMainNamespace;
@@ -595,6 +605,17 @@ void Workbook::saveCopyAs(const std::string& path) const {
                 break;
             case SourceEntry::Role::CalcChain:
                 break;
+            case SourceEntry::Role::Table: {
+                const Worksheet& sheet = *package.worksheets[entry.worksheet].sheet;
+                if (entry.table >= sheet.renamedTables_.size() || !sheet.renamedTables_[entry.table]) {
+                    copyEntry(entry);
+                    break;
+                }
+                rewrite(entry, [&](const std::string& name, const std::string& data) {
+                    return renameTableColumns(name, data, sheet.tables_[entry.table].columnNames);
+                });
+                break;
+            }
             }
         }
         for (const auto& part : added) {

@@ -3,11 +3,15 @@
 #include <olectl.h>
 #include <windows.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "pdf_reader.h"
+#include "picture/tests/picture_files.h"
 #include "picture/testing.h"
 #include "printing/testing.h"
 #include "win32/testing_kernel.h"
@@ -39,57 +43,6 @@ std::string saved(const char* format, int width, int height) {
     return bytes;
 }
 
-// A GIF of two colours written by hand: every pixel is its own code, with a clear code
-// before each pair so that codes stay three bits wide. Its one image may cover only part of
-// the picture (the screen, in the format's words).
-std::string handMadeGif(int width, int height, int screenWidth = 0, int screenHeight = 0) {
-    std::string g = "GIF89a";
-    auto word = [&g](int v) {
-        g += static_cast<char>(v & 0xFF);
-        g += static_cast<char>(v >> 8);
-    };
-    word(screenWidth ? screenWidth : width);
-    word(screenHeight ? screenHeight : height);
-    g += '\x80';  // a global colour table of two entries
-    g += '\0';
-    g += '\0';
-    g += std::string("\xFF\x00\x00\x00\x00\xFF", 6);  // red, blue
-    g += ',';
-    word(0);
-    word(0);
-    word(width);
-    word(height);
-    g += '\0';
-    g += '\x02';  // smallest code size
-    std::vector<unsigned> codes;
-    const int pixels = width * height;
-    for (int i = 0; i < pixels; ++i) {
-        if (i % 2 == 0) codes.push_back(4);  // clear
-        codes.push_back(i / width < height / 2 ? 0 : 1);
-    }
-    codes.push_back(5);  // end
-    std::string packed;
-    unsigned acc = 0, bits = 0;
-    for (unsigned c : codes) {
-        acc |= c << bits;
-        bits += 3;
-        while (bits >= 8) {
-            packed += static_cast<char>(acc & 0xFF);
-            acc >>= 8;
-            bits -= 8;
-        }
-    }
-    if (bits) packed += static_cast<char>(acc & 0xFF);
-    for (std::size_t at = 0; at < packed.size(); at += 255) {
-        const std::string block = packed.substr(at, 255);
-        g += static_cast<char>(block.size());
-        g += block;
-    }
-    g += '\0';
-    g += ';';
-    return g;
-}
-
 // Loads bytes the way a program does: a movable block, a stream that owns it, the loader.
 HRESULT load(const std::string& bytes, IPicture** picture) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
@@ -116,9 +69,12 @@ TEST(OleLoadPicture, DecodedPicturesMeasureTheirPixelsAt96PerInchInHimetric) {
     const Case cases[] = {
         {"bmp", saved("bmp", 800, 600), 21167, 15875, PICTYPE_BITMAP},
         {"jpeg", saved("jpeg", 600, 800), 15875, 21167, PICTYPE_BITMAP},
-        {"gif", handMadeGif(5, 3), 132, 79, PICTYPE_BITMAP},
-        {"gif with a smaller image", handMadeGif(5, 3, 96, 48), 2540, 1270, PICTYPE_BITMAP},
+        {"gif", picture_files::Gif(5, 3), 132, 79, PICTYPE_BITMAP},
+        {"gif with a smaller image", picture_files::Gif(5, 3, 96, 48), 2540, 1270, PICTYPE_BITMAP},
+        {"progressive jpeg", picture_files::Jpeg(96, 48, true), 2540, 1270, PICTYPE_BITMAP},
         {"ico", saved("ico", 48, 48), 1270, 1270, PICTYPE_ICON},
+        // A metafile's size is its bounding box: 2 x 1 inches.
+        {"wmf", picture_files::Metafile(2000, 1000, 1000), 5080, 2540, PICTYPE_METAFILE},
     };
     const auto before = win32_testing::OpenKernelObjects();
     for (const auto& c : cases) {
@@ -146,7 +102,7 @@ TEST(OleLoadPicture, DecodedPicturesMeasureTheirPixelsAt96PerInchInHimetric) {
 TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
     const std::string bmp = saved("bmp", 20, 10);
     const std::string jpeg = saved("jpeg", 64, 64);
-    const std::string gif = handMadeGif(20, 20);
+    const std::string gif = picture_files::Gif(20, 20);
     const struct {
         const char* what;
         std::string bytes;
@@ -158,6 +114,10 @@ TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
         {"truncated GIF", gif.substr(0, gif.size() / 2)},
         {"header alone", "BM"},
         {"empty", ""},
+        {"enhanced metafile, which nothing here renders",
+         std::string("\x01\0\0\0\x6C\0\0\0", 8) + std::string(32, '\0') + " EMF" + std::string(64, '\0')},
+        {"metafile without its last record", picture_files::Metafile(300, 200, 100).substr(0, 100)},
+        {"metafile without a unit", picture_files::Metafile(300, 200, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,7 +131,7 @@ TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
 
 TEST(OleLoadPicture, ReferencesAndInterfaces) {
     IPicture* picture = nullptr;
-    ASSERT_EQ(load(handMadeGif(4, 2), &picture), S_OK);
+    ASSERT_EQ(load(picture_files::Gif(4, 2), &picture), S_OK);
     IUnknown* unknown = nullptr;
     EXPECT_EQ(picture->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
     IStream* notAStream = nullptr;
@@ -188,6 +148,55 @@ TEST(OleLoadPicture, ReferencesAndInterfaces) {
     EXPECT_EQ(OleLoadPicture(stream, 0, FALSE, IID_IStream, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
     stream->Release();
+}
+
+// A file whose headers declare far more pixels than it holds.
+std::string withWord(std::string bytes, std::size_t at, std::uint32_t value, bool bigEndian = false) {
+    bytes[at] = static_cast<char>(bigEndian ? value >> 8 : value);
+    bytes[at + 1] = static_cast<char>(bigEndian ? value : value >> 8);
+    return bytes;
+}
+
+std::string jpegDeclaring(int width, int height) {
+    std::string jpeg = picture_files::Jpeg(16, 16, false);
+    const std::size_t frame = jpeg.find("\xFF\xC0");  // height, then width, after length and precision
+    return withWord(withWord(jpeg, frame + 5, height, true), frame + 7, width, true);
+}
+
+// In a child process: 0 when the loader gives `expected` and no picture within 2 GiB.
+int loadUnderTwoGiB(const std::string& bytes, HRESULT expected) {
+    const rlimit limit{2UL << 30, 2UL << 30};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    IPicture* picture = nullptr;
+    const HRESULT hr = load(bytes, &picture);
+    std::fprintf(stderr, "loader: %08lx\n", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+    return hr == expected && picture == nullptr ? 0 : 1;
+}
+
+TEST(OleLoadPicture, DeclaredSizesBeyondTheBudgetAreRefusedBeforeAnyPixelIsAllocated) {
+    const std::string bmp = saved("bmp", 4, 4);
+    const std::string ico = saved("ico", 16, 16);
+    const std::size_t icoImage = static_cast<unsigned char>(ico[18]) | static_cast<unsigned char>(ico[19]) << 8;
+    const struct {
+        const char* what;
+        std::string bytes;
+        HRESULT result;
+    } cases[] = {
+        {"GIF screen 65535 x 65535", withWord(withWord(picture_files::Gif(4, 4), 6, 65535), 8, 65535), E_OUTOFMEMORY},
+        {"GIF image 65535 x 65535 on a small screen",
+         withWord(withWord(picture_files::Gif(4, 4), 24, 65535), 26, 65535), E_OUTOFMEMORY},
+        {"bitmap 65535 x 65535", withWord(withWord(bmp, 18, 65535), 22, 65535), E_OUTOFMEMORY},
+        {"icon image 65535 x 65535", withWord(withWord(ico, icoImage + 4, 65535), icoImage + 8, 65534), E_OUTOFMEMORY},
+        {"metafile of 30000 x 30000 inches", picture_files::Metafile(30000, 30000, 1), E_OUTOFMEMORY},
+        {"JPEG 30000 x 30000", jpegDeclaring(30000, 30000), E_OUTOFMEMORY},
+        // Beyond what the JPEG format holds at all.
+        {"JPEG 65535 x 65535", jpegDeclaring(65535, 65535), CTL_E_INVALIDPICTURE},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(std::exit(loadUnderTwoGiB(c.bytes, c.result)), testing::ExitedWithCode(0), "");
+    }
 }
 
 class RenderTest : public ::testing::Test {
@@ -246,6 +255,71 @@ TEST_F(RenderTest, SourceFromTheTopEdgeDownDrawsThePictureUpsideDown) {
     const auto& job = finish();
     EXPECT_EQ(pdf_reader::colorAt(job.pdf, 0, 90, 30), kBlue);
     EXPECT_EQ(pdf_reader::colorAt(job.pdf, 0, 90, 100), kRed);
+}
+
+// A JPEG of four inks, stored inverted as Adobe's programs store them: black ink none, the
+// others the complement of the colour's red, green and blue.
+std::string cmykJpeg(int width, int height, std::uint32_t rgb) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < width; ++x)
+        row.insert(row.end(), {JSAMPLE(rgb >> 16), JSAMPLE(rgb >> 8), JSAMPLE(rgb), 0xFF});
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+TEST_F(RenderTest, EveryFormatArrivesInItsOwnColours) {
+    constexpr std::uint32_t kColour = 0x3366CC;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"baseline jpeg", picture_files::Jpeg(64, 48, false, kColour)},
+        {"progressive jpeg", picture_files::Jpeg(64, 48, true, kColour)},
+        {"cmyk jpeg", cmykJpeg(64, 48, kColour)},
+        {"icon", picture_files::Icon(32, 32, kColour)},
+        {"metafile", picture_files::Metafile(640, 480, 96, kColour)},
+    };
+    // Side by side, 600 device pixels (72 points) apart, from the printable corner at 18 points.
+    // The left half of each: a JPEG drawn whole would reach the page as its own file.
+    int slot = 0;
+    for (const auto& c : cases) {
+        IPicture* picture = nullptr;
+        ASSERT_EQ(load(c.bytes, &picture), S_OK) << c.what;
+        LONG width = 0, height = 0;
+        picture->get_Width(&width);
+        picture->get_Height(&height);
+        EXPECT_EQ(picture->Render(dc_, 600 * slot++, 0, 600, 600, 0, height, width / 2, -height, nullptr), S_OK);
+        picture->Release();
+    }
+    const auto& job = finish();
+    slot = 0;
+    for (const auto& c : cases) {
+        const std::uint32_t seen = pdf_reader::colorAt(job.pdf, 0, 18 + 72 * slot++ + 36, 18 + 36);
+        for (int shift : {16, 8, 0})  // JPEG may move a channel by a step or two
+            EXPECT_NEAR(static_cast<int>(seen >> shift & 0xFF), static_cast<int>(kColour >> shift & 0xFF), 3)
+                << c.what << " " << std::hex << seen;
+    }
 }
 
 TEST_F(RenderTest, NoDeviceContextOrOneWithoutAPageFails) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "win32/testing.h"
@@ -97,6 +99,32 @@ TEST_F(Files, OpenerThatSharesNothingMeetsASharingViolationWhileTheFileIsHeld) {
     EXPECT_NE(sharing, INVALID_HANDLE_VALUE);
     CloseHandle(sharing);
     close(other);
+}
+
+TEST_F(Files, PipesSocketsAndDirectoriesAnswerAtOnce) {
+    const std::string fifo = dir_ + "/picture.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir_ + "/picture.sock";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    alarm(10);  // a call that waits for a writer ends the test instead of hanging it
+    const auto before = win32_testing::OpenKernelObjects();
+    HANDLE pipe = openForReading(fifo);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);  // no writer, yet no waiting
+    EXPECT_EQ(GetFileSize(pipe, nullptr), INVALID_FILE_SIZE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+    EXPECT_TRUE(CloseHandle(pipe));
+    EXPECT_EQ(openForReading(socketPath), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(openForReading(dir_), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(win32_testing::OpenKernelObjects(), before);
+    alarm(0);
+    close(listener);
 }
 
 TEST_F(Files, StatReadsTheStatusAndReportsAMissingFile) {

@@ -319,4 +319,34 @@ TEST_F(TabDepositTest, TwoCallsShareNothing) {
     EXPECT_EQ(excel_testing::outstandingReferences(), 0u);
 }
 
+TEST_F(TabDepositTest, TablesOnTheFirstSheetTakeTheirNewHeadersAsColumnNames) {
+    // One table under the block, one beside it whose header row is only cleared.
+    workbook_files::runPython({R"(
+import sys, openpyxl
+from openpyxl.worksheet.table import Table
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Data"
+for row in [["Name", "Age", "City", "Note"], ["a", 1, "x", "n"], ["b", 2, "y", "m"]]:
+    ws.append(row)
+ws["F10"], ws["G10"], ws["F11"], ws["G11"] = "Key", "Value", "k", 3
+ws.add_table(Table(displayName="People", ref="A1:D3"))
+ws.add_table(Table(displayName="Far", ref="F10:G11"))
+wb.save(sys.argv[1])
+)", templatePath});
+    // A number in a header becomes its text; a name taken already gets a number.
+    const auto result = deposit(mx_host::cellMatrix(2, 3, {"Who", 5.0, "who", "Ann", 7.0, "Oslo"}), copyPath);
+    ASSERT_TRUE(holdsSuccess(result));
+    const std::string report = workbook_files::runPython({R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for table in sorted(ws.tables.values(), key=lambda t: t.displayName):
+    header = ws[table.ref][0]
+    print(table.displayName, [c.name for c in table.tableColumns], [c.value for c in header])
+)", copyPath});
+    EXPECT_EQ(report,
+              "Far ['Column1', 'Column2'] ['Column1', 'Column2']\n"
+              "People ['Who', '5', 'who2', 'Column4'] ['Who', '5', 'who2', 'Column4']\n");
+}
+
 }  // namespace

@@ -74,6 +74,8 @@ for name in book.sheetnames:
                 print('\t'.join(['width', get_column_letter(index), repr(float(dim.width))]))
 )";
 
+}  // namespace
+
 // Runs /usr/bin/python3 with the arguments, without a shell, and gives its output.
 std::string runPython(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -105,6 +107,8 @@ std::string runPython(const std::vector<std::string>& arguments) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("openpyxl script failed");
     return output;
 }
+
+namespace {
 
 // Undoes the reader's escapes of backslash, tab and line break.
 std::string unescaped(const std::string& text) {
