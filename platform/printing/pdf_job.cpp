@@ -16,7 +16,7 @@ constexpr double kPointsPerInch = 72.0;
 // Larger images are handed to cairo in stripes of about this many bytes of pixels: cairo
 // converts and compresses one stripe at a time, in a fraction of a second and a buffer of
 // its size, and between two stripes it notices a job given up.
-constexpr long long kStripeBytes = 8 * 1024 * 1024;
+constexpr long long kStripeBytes = 512 * 1024;
 // The widest and highest image that cairo takes.
 constexpr int kMaxSide = 32767;
 
@@ -54,9 +54,11 @@ struct PdfJob::Cairo {
 
     explicit Cairo(PdfJob& j) : job(j) {}
     ~Cairo() {
-        releasePageImages();
+        // cairo's own references to the images go first: an image let go while cairo
+        // still refers to it would be copied for cairo's sake.
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
+        releasePageImages();
     }
 
     void releasePageImages() {
@@ -310,8 +312,10 @@ bool PdfJob::endPage() {
     if (!inPage_) return refuse(ERROR_INVALID_PARAMETER);
     inPage_ = false;
     cairo_show_page(cairo_->cr);  // the page is written out here
+    if (!cairo_->check(cairo_status(cairo_->cr))) return false;
+    // cairo has done with the page's images (a page that failed keeps them until the job goes).
     cairo_->releasePageImages();
-    return cairo_->check(cairo_status(cairo_->cr));
+    return true;
 }
 
 bool PdfJob::finish(Document& out) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -105,11 +106,19 @@ void ExpectPrintedPage(const std::string& pdfPath, int pictureWidth, int picture
     int vertres = (int)std::lround(page.heightPoints / kPointsPerPixel);
     RECT rect = FitPictureToPage(horzres, vertres, pictureWidth, pictureHeight);
 
-    ASSERT_EQ(page.images.size(), 1u);
-    EXPECT_EQ(page.images[0].pixelWidth, pictureWidth);
-    EXPECT_EQ(page.images[0].pixelHeight, pictureHeight);
-    EXPECT_NEAR(page.images[0].left, rect.left * kPointsPerPixel, 0.01);
-    EXPECT_NEAR(page.images[0].top, rect.top * kPointsPerPixel, 0.01);
+    // The picture is stored at its own resolution: whole, or in stripes of its whole width
+    // that overlap by a row, the top one at the rectangle's corner.
+    ASSERT_FALSE(page.images.empty());
+    int rows = 0;
+    double topmost = page.heightPoints;
+    for (const pdf_reader::PlacedImage& image : page.images) {
+        EXPECT_EQ(image.pixelWidth, pictureWidth);
+        EXPECT_NEAR(image.left, rect.left * kPointsPerPixel, 0.01);
+        rows += image.pixelHeight;
+        topmost = std::min(topmost, image.top);
+    }
+    EXPECT_EQ(rows - (int)(page.images.size() - 1), pictureHeight);
+    EXPECT_NEAR(topmost, rect.top * kPointsPerPixel, 0.01);
 
     // Just inside each edge of the rectangle the picture shows; just outside, the paper.
     const unsigned pictureColour = 0x3366CC;

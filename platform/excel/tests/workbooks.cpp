@@ -18,7 +18,7 @@ namespace excel_tests {
 int runWorkbooksScript(const std::vector<std::string>& arguments, std::string* output) {
     ScratchFolder folder;
     std::string captured = folder.file("output.txt");
-    std::vector<std::string> argv{"/usr/bin/python3", EXCEL_TEST_SCRIPTS "/workbooks.py"};
+    std::vector<std::string> argv{XLSX_PYTHON, EXCEL_TEST_SCRIPTS "/workbooks.py"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (auto& argument : argv) pointers.push_back(argument.data());

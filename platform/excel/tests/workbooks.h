@@ -7,7 +7,7 @@
 
 namespace excel_tests {
 
-// Runs tests/workbooks.py with Debian's python3 (no shell in between);
+// Runs tests/workbooks.py with the interpreter that has openpyxl (no shell in between);
 // gives its exit status and leaves what it printed in `output`.
 int runWorkbooksScript(const std::vector<std::string>& arguments, std::string* output = nullptr);
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <winerror.h>
+
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "pdf_reader.h"
@@ -122,11 +129,130 @@ TEST(PdfJob, PartOfAnImageAndPagesOfTheirOwnSizes) {
 
 TEST(PdfJob, DrawingOutsideAPageIsRefused) {
     printing::PdfJob job("Doc");
-        EXPECT_FALSE(job.drawImage(quadrants(), 0, 0, 10, 10, 0, 0, kSide, kSide));
+    EXPECT_FALSE(job.drawImage(quadrants(), 0, 0, 10, 10, 0, 0, kSide, kSide));
     EXPECT_FALSE(job.endPage());
     printing::Document doc;
     ASSERT_TRUE(job.finish(doc));
     EXPECT_TRUE(doc.pages.empty());
+}
+
+// The PDF of one page (of 600 pixels per inch, without margins) with the image drawn whole
+// into the rectangle.
+std::string drawnWhole(std::shared_ptr<const printing::Image> image, int x, int y, int width,
+                       int height) {
+    auto setup = printing_testing::letterPage();
+    setup.printableLeft = setup.printableTop = 0;
+    printing::PdfJob job("Doc");
+    EXPECT_TRUE(job.startPage(setup));
+    EXPECT_TRUE(job.drawImage(image, x, y, width, height, 0, 0, image->width, image->height));
+    printing::Document doc;
+    EXPECT_TRUE(job.finish(doc));
+    return printing_testing::pdfOf(doc);
+}
+
+TEST(PdfJob, EnlargedPixelsKeepSharpEdgesAndAreNotFlaggedForSmoothing) {
+    // 4 x 2 pixels, each its own colour, enlarged to 72 points a pixel.
+    const std::uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000,
+                                     0xFFFF00, 0x00FFFF, 0xFF00FF, 0x808080};
+    auto image = std::make_shared<printing::Image>();
+    image->width = 4;
+    image->height = 2;
+    image->pixels.assign(std::begin(colours), std::end(colours));
+    const std::string pdf = drawnWhole(image, 0, 0, 2400, 1200);
+
+    EXPECT_EQ(pdf.find("/Interpolate true"), std::string::npos);
+    // Half a point on either side of each edge between two pixels, the two pixels' own colours.
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", edge after column " << col);
+            const double edge = 72.0 * (col + 1), middle = 72.0 * row + 36;
+            EXPECT_EQ(pdf_reader::colorAt(pdf, 0, edge - 0.5, middle), colours[row * 4 + col]);
+            EXPECT_EQ(pdf_reader::colorAt(pdf, 0, edge + 0.5, middle), colours[row * 4 + col + 1]);
+        }
+    EXPECT_EQ(pdf_reader::colorAt(pdf, 0, 36, 72 - 0.5), colours[0]);
+    EXPECT_EQ(pdf_reader::colorAt(pdf, 0, 36, 72 + 0.5), colours[4]);
+}
+
+TEST(PdfJob, LargeImageGoesInStripesThatLineUpUprightOrUpsideDown) {
+    // 16 MiB of pixels, more than one stripe: red down to row 1536, blue below, drawn on
+    // 288 x 288 points.
+    auto image = std::make_shared<printing::Image>();
+    image->width = image->height = 2048;
+    image->pixels.assign(2048 * 1536, kRed);
+    image->pixels.resize(2048 * 2048, kBlue);
+    struct Case {
+        const char* what;
+        int y, height;
+        std::uint32_t at36, at144, at252;  // colours at these points down
+    };
+    const Case cases[] = {{"upright", 0, 2400, kRed, kRed, kBlue},
+                          {"upside down", 2400, -2400, kBlue, kRed, kRed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pdf = drawnWhole(image, 0, c.y, 2400, c.height);
+        const auto pages = pdf_reader::readPdf(pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_GT(pages[0].images.size(), 1u);
+        EXPECT_EQ(pdf_reader::colorAt(pdf, 0, 144, 36), c.at36);
+        EXPECT_EQ(pdf_reader::colorAt(pdf, 0, 144, 144), c.at144);
+        EXPECT_EQ(pdf_reader::colorAt(pdf, 0, 144, 252), c.at252);
+        EXPECT_EQ(pdf_reader::colorAt(pdf, 0, 144, 290), kWhite);
+    }
+}
+
+// The error of the first call that fails in a one-page job of a 1000 x 1000 noisy image,
+// run in a child process whose files may grow to fileLimit bytes; 0 when all succeed.
+std::uint32_t firstFailure(const std::string& spoolFolder, std::function<bool()> goOn,
+                           rlim_t fileLimit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a file at its limit fails the write instead
+        const rlimit limit{fileLimit, fileLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto image = std::make_shared<printing::Image>();
+        image->width = image->height = 1000;
+        std::uint32_t x = 1;
+        for (int i = 0; i < 1000 * 1000; ++i) image->pixels.push_back(x = x * 1103515245 + 12345);
+        const auto print = [&] {
+            printing::PdfJob job("Doc", spoolFolder, goOn);
+            printing::Document doc;  // dropped unprinted, with its file
+            const bool done = job.startPage(printing_testing::letterPage()) &&
+                              job.drawImage(image, 0, 0, 1000, 1000, 0, 0, 1000, 1000) &&
+                              job.endPage() && job.finish(doc);
+            return done ? 0 : static_cast<int>(job.error());
+        };
+        ::_exit(print());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 0xFFFF;
+}
+
+TEST(PdfJob, WhatFailsOnTheWayFailsTheCallWithItsErrorAndLeavesNoFile) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/pdfjob-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::function<bool()> goOn;
+        rlim_t fileLimit;
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"printed", dir.string(), {}, RLIM_INFINITY, 0},
+        {"no spool folder", (dir / "missing").string(), {}, RLIM_INFINITY, ERROR_PATH_NOT_FOUND},
+        {"given up while written", dir.string(), [] { return false; }, RLIM_INFINITY,
+         ERROR_PRINT_CANCELLED},
+        {"no room for the file", dir.string(), {}, 64 * 1024, ERROR_FILE_TOO_LARGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(firstFailure(c.folder, c.goOn, c.fileLimit), c.error);
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

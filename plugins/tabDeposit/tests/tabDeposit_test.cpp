@@ -319,6 +319,21 @@ TEST_F(TabDepositTest, TwoCallsShareNothing) {
     EXPECT_EQ(excel_testing::outstandingReferences(), 0u);
 }
 
+TEST_F(TabDepositTest, CellsAndColumnsBeyondTheClassicGridAreKept) {
+    // KN is column 300; the clear of A1:IV65536 leaves KN1 and A70000 alone.
+    workbook_files::write(templatePath, {"sheet=Data", "A1:s=old", "KN1:n=1", "A70000:s=far", "col:ZZ=20", "col:XFD=30",
+                                         "sheet=Second", "KN1:n=2", "A70000:n=3"});
+    ASSERT_TRUE(holdsSuccess(deposit(mx_host::cellMatrix(1, 2, {"new", 5.0}), copyPath)));
+    const std::string report = workbook_files::runPython({R"(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+data, second = book["Data"], book["Second"]
+print(data["A1"].value, data["KN1"].value, data["A70000"].value, second["KN1"].value, second["A70000"].value,
+      data.column_dimensions["ZZ"].width, data.column_dimensions["XFD"].width)
+)", copyPath});
+    EXPECT_EQ(report, "new 1 far 2 3 20.0 30.0\n");
+}
+
 TEST_F(TabDepositTest, TablesOnTheFirstSheetTakeTheirNewHeadersAsColumnNames) {
     // One table under the block, one beside it whose header row is only cleared.
     workbook_files::runPython({R"(

@@ -107,7 +107,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 std::string runPython(const std::string& script, const std::vector<std::string>& arguments) {
     int output[2];
     if (::pipe(output) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv{"python3", "-c", script};
+    std::vector<std::string> argv{XLSX_PYTHON, "-c", script};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (auto& a : argv) pointers.push_back(a.data());
@@ -117,7 +117,7 @@ std::string runPython(const std::string& script, const std::vector<std::string>&
         ::dup2(output[1], 1);
         ::close(output[0]);
         ::close(output[1]);
-        ::execv("/usr/bin/python3", pointers.data());
+        ::execv(XLSX_PYTHON, pointers.data());
         ::_exit(127);
     }
     ::close(output[1]);

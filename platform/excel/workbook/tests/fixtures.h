@@ -1,5 +1,5 @@
 // Helpers of the workbook tests: a scratch folder, ZIP packages made from literal parts, and
-// openpyxl scripts run by Debian's Python.
+// openpyxl scripts run by the interpreter that has openpyxl.
 #pragma once
 
 #include <filesystem>
@@ -35,7 +35,7 @@ std::string sheetXml(const std::string& sheetData, const std::string& before = "
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
-// Runs /usr/bin/python3 with the script and arguments (no shell); gives its standard output
+// Runs the interpreter that has openpyxl with the script and arguments (no shell); gives its standard output
 // and fails the test when it exits with an error.
 std::string runPython(const std::string& script, const std::vector<std::string>& arguments);
 

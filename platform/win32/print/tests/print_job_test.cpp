@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "pdf_reader.h"
@@ -209,6 +211,74 @@ TEST_F(PrintJobTest, BottomUp24BitBitmapIsDrawnUpright) {
     // The image covers 18..162 points each way; its upper half is red.
     EXPECT_EQ(pdf_reader::colorAt(pdf, 0, 90, 40), 0xFF0000u);
     EXPECT_EQ(pdf_reader::colorAt(pdf, 0, 90, 140), 0x0000FFu);
+}
+
+// What the abort procedure does once it is called while EndPage writes the page out.
+enum class InWriteOut { SayStop, DeleteTheContext, AbortTheDocument };
+InWriteOut inWriteOut;
+bool inEndPage = false;
+int endPageCalls = 0;
+std::chrono::steady_clock::time_point cancelledAt;
+
+BOOL CALLBACK cancellingAbortProc(HDC dc, int) {
+    if (!inEndPage || ++endPageCalls == 1) return TRUE;  // the first is EndPage's own
+    if (endPageCalls == 2) {
+        cancelledAt = std::chrono::steady_clock::now();
+        if (inWriteOut == InWriteOut::DeleteTheContext) DeleteDC(dc);
+        if (inWriteOut == InWriteOut::AbortTheDocument) AbortDoc(dc);
+        // The page cannot be ended again from here while it is being written.
+        EXPECT_EQ(EndPage(dc), SP_ERROR);
+    }
+    return inWriteOut != InWriteOut::SayStop;
+}
+
+TEST_F(PrintJobTest, CancelWhileALongPageIsWrittenOutEndsTheJobWithinHalfASecond) {
+    // 48 MB of noisy pixels, which take seconds to compress into the PDF.
+    Bitmap noise(4000, 3000, 0);
+    std::uint32_t x = 1;
+    for (DWORD& p : noise.pixels) p = x = x * 1103515245 + 12345;
+    const struct {
+        const char* what;
+        InWriteOut action;
+    } cases[] = {{"says stop", InWriteOut::SayStop},
+                 {"deletes the device context", InWriteOut::DeleteTheContext},
+                 {"aborts the document", InWriteOut::AbortTheDocument}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        inWriteOut = c.action;
+        endPageCalls = 0;
+        HDC dc = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+        SetAbortProc(dc, cancellingAbortProc);
+        const DOCINFOA di = docInfo("Long page");
+        ASSERT_GT(StartDocA(dc, &di), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_EQ(StretchDIBits(dc, 0, 0, 4000, 3000, 0, 0, 4000, 3000, noise.pixels.data(),
+                                &noise.info, DIB_RGB_COLORS, SRCCOPY),
+                  3000);
+        inEndPage = true;
+        EXPECT_EQ(EndPage(dc), SP_ERROR);
+        inEndPage = false;
+        const auto late = std::chrono::steady_clock::now() - cancelledAt;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+        ASSERT_GE(endPageCalls, 2) << "the abort procedure was not asked during the write-out";
+        EXPECT_LT(late, std::chrono::milliseconds(500));
+        EXPECT_EQ(EndDoc(dc), SP_ERROR);
+        DeleteDC(dc);
+        EXPECT_EQ(filesWritten(), 0u);
+    }
+}
+
+TEST_F(PrintJobTest, SpoolingCallFailsWithTheErrorOfTheJobsFile) {
+    // The printer's folder cannot be made: a file stands where its parent should be.
+    std::ofstream(dir_ / "file") << "in the way";
+    ::setenv("PDF_PRINTER_DIR", (dir_ / "file" / "PDF").c_str(), 1);
+    HDC dc = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+    const DOCINFOA di = docInfo("Doc");
+    ASSERT_GT(StartDocA(dc, &di), 0);
+    EXPECT_EQ(StartPage(dc), SP_ERROR);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(EndDoc(dc), SP_ERROR);
+    DeleteDC(dc);
 }
 
 }  // namespace

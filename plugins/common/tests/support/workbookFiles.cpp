@@ -76,10 +76,10 @@ for name in book.sheetnames:
 
 }  // namespace
 
-// Runs /usr/bin/python3 with the arguments, without a shell, and gives its output.
+// Runs the interpreter that has openpyxl with the arguments, without a shell, and gives its output.
 std::string runPython(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    std::vector<std::string> all = {"/usr/bin/python3", "-c"};
+    std::vector<std::string> all = {XLSX_PYTHON, "-c"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -96,7 +96,7 @@ std::string runPython(const std::vector<std::string>& arguments) {
     close(pipeFds[1]);
     if (spawned != 0) {
         close(pipeFds[0]);
-        throw std::runtime_error("cannot start /usr/bin/python3");
+        throw std::runtime_error("cannot start " XLSX_PYTHON);
     }
     std::string output;
     char buffer[65536];

@@ -52,7 +52,7 @@ std::vector<Sheet> read(const std::string& file);
 // The file's bytes, to show it was not written.
 std::string bytes(const std::string& file);
 
-// Runs Debian's Python as `python3 -c <arguments...>` (the script first), without a shell;
+// Runs the interpreter that has openpyxl as `python3 -c <arguments...>` (the script first), without a shell;
 // gives its standard output. Throws when the script fails.
 std::string runPython(const std::vector<std::string>& arguments);
 
