@@ -16,7 +16,8 @@ struct AFX_MODULE_STATE {
 // framework has its own).
 AFX_MODULE_STATE* AFXAPI AfxGetStaticModuleState();
 // The calling thread's current module state: the one an AFX_MAINTAIN_STATE2
-// switched to, else the module's own.
+// switched to, else the thread's default, which holds no application: code
+// that is called into runs under its own module's state only inside a guard.
 AFX_MODULE_STATE* AFXAPI AfxGetModuleState();
 
 // Makes pModuleState the calling thread's current module state until it is

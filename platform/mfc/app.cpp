@@ -11,6 +11,9 @@
 namespace {
 
 AFX_MODULE_STATE moduleState;
+// What a thread runs under while no guard is active: its host's state, which
+// holds no application of this module.
+thread_local AFX_MODULE_STATE threadDefaultState;
 thread_local AFX_MODULE_STATE* currentModuleState = nullptr;
 
 std::string pathOfModuleHolding(const void* address) {
@@ -55,7 +58,7 @@ std::string moduleTitle(const void* address) {
 AFX_MODULE_STATE* AFXAPI AfxGetStaticModuleState() { return &moduleState; }
 
 AFX_MODULE_STATE* AFXAPI AfxGetModuleState() {
-    return currentModuleState ? currentModuleState : &moduleState;
+    return currentModuleState ? currentModuleState : &threadDefaultState;
 }
 
 AFX_MAINTAIN_STATE2::AFX_MAINTAIN_STATE2(AFX_MODULE_STATE* pModuleState) : m_pPrevModuleState(currentModuleState) {

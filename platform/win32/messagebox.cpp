@@ -18,7 +18,10 @@ MessageBoxRecorder::MessageBoxRecorder() : previous_(activeRecorder) { activeRec
 
 MessageBoxRecorder::~MessageBoxRecorder() { activeRecorder = previous_; }
 
-void MessageBoxRecorder::add(MessageBoxRecord box) { boxes_.push_back(std::move(box)); }
+void MessageBoxRecorder::add(MessageBoxRecord box) {
+    if (whenShown_) whenShown_();
+    boxes_.push_back(std::move(box));
+}
 
 }  // namespace win32_testing
 

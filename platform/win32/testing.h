@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,14 @@ public:
 
     const std::vector<MessageBoxRecord>& boxes() const { return boxes_; }
     void add(MessageBoxRecord box);
+    // Runs `look` whenever a box is shown, while the code that shows it waits
+    // for the box: what the user would find at that moment.
+    void whenShown(std::function<void()> look) { whenShown_ = std::move(look); }
 
 private:
     MessageBoxRecorder* previous_;
     std::vector<MessageBoxRecord> boxes_;
+    std::function<void()> whenShown_;
 };
 
 }  // namespace win32_testing

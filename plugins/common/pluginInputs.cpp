@@ -8,8 +8,8 @@ CString inputText(const mxArray* input) {
     return copy;
 }
 
-bool isNumericScalar(const mxArray* input) {
-    return (mxIsNumeric(input) || mxIsLogical(input)) && mxGetNumberOfElements(input) == 1;
+bool hasScalarValue(const mxArray* input) {
+    return (mxIsNumeric(input) || mxIsLogical(input) || mxIsChar(input)) && !mxIsEmpty(input);
 }
 
 void refuseInput(const char* text, const char* caption) { MessageBoxA(NULL, text, caption, MB_SETFOREGROUND); }

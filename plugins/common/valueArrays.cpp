@@ -91,6 +91,8 @@ mxArray* cellMatrixFromValueBlock(VARIANT& value) {
 
     COleSafeArray block;
     block.Attach(owned);
+    // Elements are read with an index pair, which only a two-dimensional block has.
+    if (block.GetDim() != 2) AfxThrowOleException(DISP_E_TYPEMISMATCH);
     LONG lb1 = 0, ub1 = 0, lb2 = 0, ub2 = 0;
     block.GetLBound(1, &lb1);
     block.GetUBound(1, &ub1);

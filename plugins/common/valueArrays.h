@@ -33,5 +33,6 @@ void doubleArrayFromCellMatrix(COleSafeArray& array, const mxArray* matrix, int 
 // size; a single cell's value gives a 1 x 1 cell. A number gives itself, an
 // empty cell 0, a boolean 1 or 0, and a text or error value NaN, since it has
 // no number. Takes over `value` and releases it; gives no matrix (nullptr) for
-// a block without rows.
+// a block without rows. An array of other than two dimensions raises
+// COleException (DISP_E_TYPEMISMATCH).
 mxArray* cellMatrixFromValueBlock(VARIANT& value);

@@ -18,12 +18,11 @@ constexpr int maxColumns = 256;
 const char wrongInputCaption[] = "KZV Quorvel 3.0 Wrong Input";
 
 // Why the inputs cannot be read as tabDeposit reads them, or null when they can.
+// A path that is no text is the empty text, which Excel can neither open nor
+// save to; nanReplacement is looked at only where it is read.
 const char* wrongInput(int nrhs, const mxArray* prhs[]) {
     if (nrhs < 4) return "tabDeposit needs four inputs: workbookPath, data, copyPath and nanReplacement.";
-    if (!mxIsChar(prhs[0])) return "workbookPath must be a text (char array).";
     if (!mxIsCell(prhs[1])) return "data must be a cell array.";
-    if (!mxIsChar(prhs[2])) return "copyPath must be a text (char array).";
-    if (!isNumericScalar(prhs[3])) return "nanReplacement must be a numeric or logical scalar.";
     return nullptr;
 }
 
@@ -74,6 +73,11 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
             excel.range.AttachDispatch(excel.worksheet.GetRange(COleVariant("A1"), COleVariant("IV65536")));
             excel.range.ClearContents();
 
+            if (!hasScalarValue(prhs[3])) {
+                refuseInput("nanReplacement must be a numeric, logical or char array of at least one element.",
+                            wrongInputCaption);
+                return;
+            }
             const double nanReplacement = mxGetScalar(prhs[3]);
             variantArrayFromCellMatrix(valueArray, data, rows, columns, nanReplacement);
             excel.range.AttachDispatch(Range(excel.worksheet.GetRange(COleVariant("A1"), COleVariant("A1")))

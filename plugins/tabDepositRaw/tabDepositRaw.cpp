@@ -36,12 +36,13 @@ enum Input {
 
 const char wrongInputCaption[] = "KZV Quorvel 5.0 Wrong Input";
 
-// Why the inputs cannot be read as tabDepositRaw reads them, or null when they can.
+// Why the inputs cannot be read as tabDepositRaw reads them, or null when they
+// can. A path that is no text is the empty text, which Excel can neither open
+// nor save to.
 const char* wrongInput(int nrhs, const mxArray* prhs[]) {
     if (nrhs < inputCount)
         return "tabDepositRaw needs ten inputs: workbookPath, headerTexts, tableTexts, cellB7Text, columnCTexts, "
                "cellB10Text, inputData, oldSourceContribution, sheet4Data and copyPath.";
-    if (!mxIsChar(prhs[workbookPathInput])) return "workbookPath must be a text (char array).";
     const mxArray* headerTexts = prhs[headerTextsInput];
     if (!mxIsCell(headerTexts) || mxGetNumberOfElements(headerTexts) < layout::headerTextCount)
         return "headerTexts must be a cell array of at least 7 elements.";
@@ -61,7 +62,6 @@ const char* wrongInput(int nrhs, const mxArray* prhs[]) {
     if (!mxIsCell(prhs[inputDataInput])) return "inputData must be a cell array.";
     if (!mxIsCell(prhs[oldSourceContributionInput])) return "oldSourceContribution must be a cell array.";
     if (!mxIsCell(prhs[sheet4DataInput])) return "sheet4Data must be a cell array.";
-    if (!mxIsChar(prhs[copyPathInput])) return "copyPath must be a text (char array).";
     return nullptr;
 }
 

@@ -24,9 +24,9 @@ namespace {
 
 const char wrongInputCaption[] = "KZV Quorvel 5.0 Wrong Input";
 
-const char* wrongInput(int nrhs, const mxArray* prhs[]) {
+// A workbookPath that is no text is the empty text, which Excel cannot open.
+const char* wrongInput(int nrhs) {
     if (nrhs < 1) return "tabHarvest needs one input: workbookPath.";
-    if (!mxIsChar(prhs[0])) return "workbookPath must be a text (char array).";
     return nullptr;
 }
 
@@ -113,7 +113,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         Output listColumnC = cellArray(layout::readRowCount, 1);
         Outputs outputs(nlhs, plhs);
 
-        if (const char* problem = wrongInput(nrhs, prhs)) {
+        if (const char* problem = wrongInput(nrhs)) {
             refuseInput(problem, wrongInputCaption);
             return;
         }

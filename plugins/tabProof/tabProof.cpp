@@ -22,12 +22,11 @@ constexpr int maxRows = 65536;
 const char wrongInputCaption[] = "KZV Borathe 2.0 Wrong Input";
 
 // Why the inputs cannot be read as tabProof reads them, or null when they can.
+// A workbookPath that is no text is the empty text, which Excel cannot open;
+// printMode and nanReplacement are looked at only where they are read.
 const char* wrongInput(int nrhs, const mxArray* prhs[]) {
     if (nrhs < 4) return "tabProof needs four inputs: workbookPath, data, printMode and nanReplacement.";
-    if (!mxIsChar(prhs[0])) return "workbookPath must be a text (char array).";
     if (!mxIsCell(prhs[1])) return "data must be a cell array.";
-    if (!isNumericScalar(prhs[2])) return "printMode must be a numeric or logical scalar.";
-    if (!isNumericScalar(prhs[3])) return "nanReplacement must be a numeric or logical scalar.";
     return nullptr;
 }
 
@@ -67,6 +66,11 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
             omittedArgument));
         excel.sheets.AttachDispatch(excel.workbook.GetSheets());
 
+        if (!hasScalarValue(prhs[2])) {
+            refuseInput("printMode must be a numeric, logical or char array of at least one element.",
+                        wrongInputCaption);
+            return;
+        }
         const int mode = truncatedMode(mxGetScalar(prhs[2]));
         const SHORT dataSheet = mode == 2 ? 2 : 1;
 
@@ -84,6 +88,11 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
             return;
         }
 
+        if (!hasScalarValue(prhs[3])) {
+            refuseInput("nanReplacement must be a numeric, logical or char array of at least one element.",
+                        wrongInputCaption);
+            return;
+        }
         const double nanReplacement = mxGetScalar(prhs[3]);
         variantArrayFromCellMatrix(valueArray, data, rows, columns, nanReplacement);
         lastCell = lastCellAddress(rows, columns);

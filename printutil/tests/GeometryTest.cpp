@@ -24,6 +24,9 @@ const FitCase kFitCases[] = {
     {"WidePictureOnWidePage", 6360, 4800, 800, 600, {1, 16, 6360, 4785}},
     {"TallPictureRefittedToHeight", 4800, 6360, 600, 800, {16, 1, 4785, 6360}},
     {"HeightEqualToPageIsNotRefitted", 4800, 6400, 600, 800, {0, 0, 4800, 6400}},
+    // 2 x 333.33334 is 666.67, truncated to the page's 666: still not refitted
+    // (refitting would give 999 x 666 from the left edge 1).
+    {"HeightReachingThePageByTruncationIsNotRefitted", 1000, 666, 3, 2, {0, 0, 1000, 666}},
     {"LetterAtSixHundredDpi", 6600, 5100, 1024, 768, {0, 75, 6600, 5025}},
     {"SquarePictureFillsWidthCentredVertically", 4800, 6360, 1, 1, {0, 780, 4800, 5580}},
 };

@@ -279,12 +279,15 @@ TEST_F(PictureTest, FailedRenderIsReportedWithTheLastError)
 
 TEST_F(PictureTest, LoadingAgainReplacesThePicture)
 {
+    const int before = picture_testing::LivePictures();
     Picture picture;
     ASSERT_EQ(picture.Load(folder_.file("a.bmp", BmpBytes(10, 20))), 1);
     ASSERT_EQ(picture.Load(folder_.file("b.bmp", BmpBytes(30, 5))), 1);
     EXPECT_EQ(picture.GetWidth(NULL), 30);
     EXPECT_EQ(picture.GetHeight(NULL), 5);
     picture.Release();
+    // The first picture went when the second came.
+    EXPECT_EQ(picture_testing::LivePictures(), before);
 }
 
 TEST_F(PictureTest, RenderWithoutDeviceContextDrawsNothing)

@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 #include "resource.h"
 #include "printing/testing.h"
+#include "win32/print/testing.h"
 #include "win32/testing.h"
 
 namespace {
@@ -72,6 +73,18 @@ TEST_F(RunPrintJobTest, PrintsOnePageWithThePictureScaledAndCentred)
     EXPECT_EQ(drawing.y, 16);
     EXPECT_EQ(drawing.width, 6359);
     EXPECT_EQ(drawing.height, 4769);
+}
+
+TEST_F(RunPrintJobTest, StartDocAnsweringZeroStillPrints)
+{
+    auto printer = AddPrinter(4800, 6400);
+    LoadPicture(60, 80);
+    win32_print_testing::StartDocAnswersZero zero;
+    MessageBoxRecorder boxes;
+    EXPECT_TRUE(RunPrintJob(dc_, picture_));
+    EXPECT_TRUE(boxes.boxes().empty());
+    ASSERT_EQ(printer->jobs().size(), 1u);
+    EXPECT_EQ(printer->jobs()[0].pages.size(), 1u);
 }
 
 TEST_F(RunPrintJobTest, TallPictureIsRefittedToThePageHeight)

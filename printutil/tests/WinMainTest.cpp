@@ -73,9 +73,11 @@ protected:
         CommandLineOverride commandLine("Pictopress.exe " + arguments);
         MessageBoxRecorder recorder;
         int windowsBefore = win32_testing::OpenWindows();
+        int contextsBefore = win32_print_testing::OpenDeviceContexts();
         int result = WinMain(GetModuleHandleA(NULL), NULL, NULL, SW_SHOWDEFAULT);
-        // Every run ends without a window left.
+        // Every run ends without a window or a device context left.
         EXPECT_EQ(win32_testing::OpenWindows(), windowsBefore);
+        EXPECT_EQ(win32_print_testing::OpenDeviceContexts(), contextsBefore);
         boxes_.clear();
         for (const auto& box : recorder.boxes()) {
             EXPECT_EQ(box.owner, nullptr);

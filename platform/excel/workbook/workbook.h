@@ -140,8 +140,21 @@ private:
         std::string attributes;  // other <row> attributes, serialized (ht, hidden...)
     };
 
-    // A column's cells: chunks by band of kChunkRows rows, as far as its last band in use.
-    using ColumnCells = std::vector<detail::Chunk*>;
+    // A column's cells: chunks by band of kChunkRows rows, in groups of bands made on first use,
+    // so that a cell in a far row costs little more than its own chunk.
+    class ColumnCells {
+    public:
+        // Null where the band has no chunk.
+        detail::Chunk* at(int32_t band) const;
+        // The band's place for a chunk, made when missing.
+        detail::Chunk*& slot(int32_t band);
+        // Bands below this may have a chunk.
+        int32_t bandCount() const { return static_cast<int32_t>(groups_.size()) * kGroupBands; }
+
+    private:
+        static constexpr int32_t kGroupBands = 64;
+        std::vector<std::unique_ptr<std::array<detail::Chunk*, kGroupBands>>> groups_;
+    };
     // Columns come in pages, made when a cell of theirs is first stored, so that a small sheet
     // does not pay for the whole width of the grid.
     static constexpr int32_t kPageColumns = 64;

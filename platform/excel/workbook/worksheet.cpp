@@ -53,12 +53,25 @@ Worksheet::Worksheet(detail::SharedParts& shared) : shared_(shared) {}
 Worksheet::~Worksheet() {
     for (const auto& page : pages_) {
         if (!page) continue;
-        for (const auto& chunks : *page) {
-            for (Chunk* c : chunks) {
-                if (c) shared_.chunks.release(c);
+        for (const auto& cells : *page) {
+            for (int32_t band = 0; band < cells.bandCount(); ++band) {
+                if (Chunk* c = cells.at(band)) shared_.chunks.release(c);
             }
         }
     }
+}
+
+Chunk* Worksheet::ColumnCells::at(int32_t band) const {
+    const auto group = static_cast<std::size_t>(band / kGroupBands);
+    if (group >= groups_.size() || !groups_[group]) return nullptr;
+    return (*groups_[group])[band % kGroupBands];
+}
+
+Chunk*& Worksheet::ColumnCells::slot(int32_t band) {
+    const auto group = static_cast<std::size_t>(band / kGroupBands);
+    if (group >= groups_.size()) groups_.resize(group + 1);
+    if (!groups_[group]) groups_[group] = std::make_unique<std::array<Chunk*, kGroupBands>>();
+    return (*groups_[group])[band % kGroupBands];
 }
 
 const Worksheet::ColumnCells* Worksheet::columnCells(int32_t column) const {
@@ -72,35 +85,29 @@ Worksheet::ColumnCells* Worksheet::columnCells(int32_t column) {
 }
 
 Chunk* Worksheet::chunk(int32_t row, int32_t column) const {
-    const ColumnCells* chunks = columnCells(column);
-    const auto band = static_cast<std::size_t>((row - 1) / kChunkRows);
-    if (!chunks || band >= chunks->size()) return nullptr;
-    return (*chunks)[band];
+    const ColumnCells* cells = columnCells(column);
+    return cells ? cells->at((row - 1) / kChunkRows) : nullptr;
 }
 
 Chunk& Worksheet::chunkForWrite(int32_t row, int32_t column) {
     const auto page = static_cast<std::size_t>((column - 1) / kPageColumns);
     if (page >= pages_.size()) pages_.resize(page + 1);
+    // A page's column slots are charged; the pointer groups within are small beside the
+    // chunks they point to, which the pool charges.
     if (!pages_[page]) {
         shared_.budget.charge(sizeof(ColumnPage));
         pages_[page] = std::make_unique<ColumnPage>();
     }
-    auto& chunks = (*pages_[page])[(column - 1) % kPageColumns];
-    const auto band = static_cast<std::size_t>((row - 1) / kChunkRows);
-    if (band >= chunks.size()) {
-        shared_.budget.charge((band + 1 - chunks.size()) * sizeof(Chunk*));
-        chunks.resize(band + 1);
-    }
-    auto& slot = chunks[band];
+    Chunk*& slot = (*pages_[page])[(column - 1) % kPageColumns].slot((row - 1) / kChunkRows);
     if (!slot) slot = shared_.chunks.allocate();
     return *slot;
 }
 
 void Worksheet::dropChunkIfUnused(int32_t row, int32_t column) {
-    ColumnCells* chunks = columnCells(column);
-    const auto band = static_cast<std::size_t>((row - 1) / kChunkRows);
-    if (!chunks || band >= chunks->size()) return;
-    auto& slot = (*chunks)[band];
+    ColumnCells* cells = columnCells(column);
+    const int32_t band = (row - 1) / kChunkRows;
+    if (!cells || !cells->at(band)) return;
+    Chunk*& slot = cells->slot(band);
     if (slot && slot->present == 0) {
         shared_.chunks.release(slot);
         slot = nullptr;
@@ -244,7 +251,8 @@ void Worksheet::setNumberFormat(int32_t firstRow, int32_t firstColumn, int32_t l
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
         if (wholeColumns) {
             if (const ColumnCells* cells = columnCells(column)) {
-                for (Chunk* c : *cells) {
+                for (int32_t band = 0; band < cells->bandCount(); ++band) {
+                    Chunk* c = cells->at(band);
                     if (!c) continue;
                     for (int32_t i = 0; i < kChunkRows; ++i) {
                         if (c->tag[i] & kPresent) c->style[i] = translate(c->style[i]);
@@ -305,22 +313,23 @@ std::optional<Worksheet::Bounds> Worksheet::usedRange() const {
             column += kPageColumns - 1;  // a page nobody stored a cell in
             continue;
         }
-        const auto& chunks = *cells;
         int32_t first = 0, last = 0;
-        for (int32_t k = 0; k < static_cast<int32_t>(chunks.size()) && first == 0; ++k) {
-            if (!chunks[k]) continue;
+        for (int32_t k = 0; k < cells->bandCount() && first == 0; ++k) {
+            const Chunk* c = cells->at(k);
+            if (!c) continue;
             for (int32_t i = 0; i < kChunkRows; ++i) {
-                if (chunks[k]->tag[i] & kPresent) {
+                if (c->tag[i] & kPresent) {
                     first = k * kChunkRows + i + 1;
                     break;
                 }
             }
         }
         if (first == 0) continue;
-        for (int32_t k = static_cast<int32_t>(chunks.size()) - 1; k >= 0 && last == 0; --k) {
-            if (!chunks[k]) continue;
+        for (int32_t k = cells->bandCount() - 1; k >= 0 && last == 0; --k) {
+            const Chunk* c = cells->at(k);
+            if (!c) continue;
             for (int32_t i = kChunkRows - 1; i >= 0; --i) {
-                if (chunks[k]->tag[i] & kPresent) {
+                if (c->tag[i] & kPresent) {
                     last = k * kChunkRows + i + 1;
                     break;
                 }

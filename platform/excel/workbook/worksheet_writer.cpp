@@ -75,7 +75,7 @@ void WorksheetWriter::restart() {
     for (const auto& page : sheet_.pages_) {
         if (!page) continue;
         for (const auto& cells : *page) {
-            lastRow_ = std::max(lastRow_, static_cast<int32_t>(cells.size()) * kChunkRows);
+            lastRow_ = std::max(lastRow_, std::min(cells.bandCount(), Worksheet::kRows / kChunkRows) * kChunkRows);
         }
     }
     lastRow_ = std::min(lastRow_, Worksheet::kRows);
@@ -174,10 +174,8 @@ bool WorksheetWriter::writeRow(std::string& out, int32_t row) {
         for (std::size_t page = 0; page < sheet_.pages_.size(); ++page) {
             if (!sheet_.pages_[page]) continue;
             for (int32_t k = 0; k < Worksheet::kPageColumns; ++k) {
-                const auto& chunks = (*sheet_.pages_[page])[k];
-                if (static_cast<std::size_t>(band) < chunks.size() && chunks[band]) {
-                    bandColumns_.emplace_back(static_cast<int32_t>(page) * Worksheet::kPageColumns + k + 1,
-                                              chunks[band]);
+                if (const Chunk* chunk = (*sheet_.pages_[page])[k].at(band)) {
+                    bandColumns_.emplace_back(static_cast<int32_t>(page) * Worksheet::kPageColumns + k + 1, chunk);
                 }
             }
         }

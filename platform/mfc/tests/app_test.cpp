@@ -7,6 +7,7 @@
 
 TEST(WinApp, NamelessAppIsTitledAfterItsModule) {
     CWinApp app;
+    AFX_MAINTAIN_STATE2 guard(AfxGetStaticModuleState());
     EXPECT_STREQ(app.m_pszAppName, "mfc_tests");
     EXPECT_EQ(AfxGetApp(), &app);
     EXPECT_STREQ(AfxGetAppName(), "mfc_tests");
@@ -14,6 +15,7 @@ TEST(WinApp, NamelessAppIsTitledAfterItsModule) {
 
 TEST(WinApp, MessageBoxHasTheCurrentAppsTitleAndTheFrameworksIcon) {
     CWinApp app("KZV Quorvel");
+    AFX_MAINTAIN_STATE2 guard(AfxGetStaticModuleState());
     win32_testing::MessageBoxRecorder recorder;
     EXPECT_EQ(AfxMessageBox("Couldn't start Excel and get an application 0bject", MB_OK, 0), IDOK);
     EXPECT_EQ(AfxMessageBox("stop", MB_OK | MB_ICONERROR), IDOK);
@@ -40,8 +42,10 @@ TEST(ModuleState, GuardSwitchesTheCurrentStateAndRestoresIt) {
     CWinApp theirs("theirs");  // the newest application object is the module's
     AFX_MODULE_STATE other;
     other.m_pCurrentWinApp = &ours;
-    EXPECT_EQ(AfxGetModuleState(), AfxGetStaticModuleState());
-    EXPECT_EQ(AfxGetApp(), &theirs);
+    // Unguarded, the thread runs under a state of its own that holds no application.
+    AFX_MODULE_STATE* unguarded = AfxGetModuleState();
+    EXPECT_NE(unguarded, AfxGetStaticModuleState());
+    EXPECT_EQ(AfxGetApp(), nullptr);
     {
         AFX_MAINTAIN_STATE2 guard(&other);
         EXPECT_EQ(AfxGetModuleState(), &other);
@@ -52,8 +56,8 @@ TEST(ModuleState, GuardSwitchesTheCurrentStateAndRestoresIt) {
         }
         EXPECT_EQ(AfxGetApp(), &ours);
     }
-    EXPECT_EQ(AfxGetModuleState(), AfxGetStaticModuleState());
-    EXPECT_EQ(AfxGetApp(), &theirs);
+    EXPECT_EQ(AfxGetModuleState(), unguarded);
+    EXPECT_EQ(AfxGetApp(), nullptr);
 }
 
 TEST(ModuleState, EachLoadedModuleHasItsOwnStateAndTitle) {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "win32/injected_failures.h"
+#include "win32/print/testing.h"
 
 namespace gdi {
 
@@ -191,4 +192,9 @@ BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom) {
     lprc->right = xRight;
     lprc->bottom = yBottom;
     return TRUE;
+}
+
+int win32_print_testing::OpenDeviceContexts() {
+    std::lock_guard<std::mutex> lock(gdi::contextsMutex);
+    return static_cast<int>(gdi::contexts.size());
 }

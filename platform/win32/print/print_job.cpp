@@ -11,6 +11,7 @@
 #include "win32/injected_failures.h"
 #include "win32/print/device_context.h"
 #include "win32/print/stretch_image.h"
+#include "win32/print/testing.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kAskEvery = std::chrono::milliseconds(50);
 
 int nextJobId = 1;
+int zeroAnswers = 0;  // StartDocAnswersZero hooks alive
 
 gdi::DeviceContext* printerContext(HDC hdc) {
     gdi::DeviceContext* dc = gdi::findDeviceContext(hdc);
@@ -126,8 +128,12 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA* lpdi) {
     dc->cancelled = false;
     dc->job = std::make_unique<printing::PdfJob>(lpdi->lpszDocName ? lpdi->lpszDocName : "",
                                                  dc->printer->spoolFolder(), askWhileWriting(hdc));
-    return nextJobId++;
+    return zeroAnswers > 0 ? 0 : nextJobId++;
 }
+
+win32_print_testing::StartDocAnswersZero::StartDocAnswersZero() { ++zeroAnswers; }
+
+win32_print_testing::StartDocAnswersZero::~StartDocAnswersZero() { --zeroAnswers; }
 
 int WINAPI StartPage(HDC hdc) {
     if (win32_detail::CallFails("StartPage")) return SP_ERROR;

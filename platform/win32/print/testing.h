@@ -1,4 +1,4 @@
-// Test hooks of the print dialog. Only tests include this.
+// Test hooks of the print dialog, device contexts and print jobs. Only tests include this.
 #pragma once
 
 #include <optional>
@@ -27,6 +27,19 @@ private:
     std::size_t read_ = 0;
     std::string output_;
     PrintDialogTerminal* previous_;
+};
+
+// How many device contexts (the screen's and printers') exist now.
+int OpenDeviceContexts();
+
+// While one exists, StartDocA answers a job it starts with 0 instead of a job
+// number, as some printer drivers do; the job goes on all the same.
+class StartDocAnswersZero {
+public:
+    StartDocAnswersZero();
+    ~StartDocAnswersZero();
+    StartDocAnswersZero(const StartDocAnswersZero&) = delete;
+    StartDocAnswersZero& operator=(const StartDocAnswersZero&) = delete;
 };
 
 }  // namespace win32_print_testing

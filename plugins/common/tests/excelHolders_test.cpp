@@ -183,30 +183,37 @@ TEST_F(ExcelHoldersTest, HandingAHolderNewObjectsKeepsExactlyOneReference) {
 TEST_F(ExcelHoldersTest, AFailedGetterLeavesTheReceivingHolderAsItWas) {
     Workbooks books(newObject());
     world->failingMember = 0x2AA;
-    world->failure = DISP_E_EXCEPTION;
     world->exceptionCode = static_cast<SCODE>(0x800A03EC);
     world->exceptionDescription = "cannot open";
-    _Workbook opened;
-    try {
-        opened.AttachDispatch(books.Open("missing.xlsx", omitted, omitted, omitted, omitted, omitted, omitted,
-                                         omitted, omitted, omitted, omitted, omitted, omitted));
-        FAIL() << "no exception";
-    } catch (COleDispatchException* e) {
-        EXPECT_EQ(e->m_scError, static_cast<SCODE>(0x800A03EC));
-        EXPECT_EQ(e->m_strDescription, "cannot open");
-        e->Delete();
+    for (const bool holding : {false, true}) {
+        for (const HRESULT failure : {DISP_E_EXCEPTION, DISP_E_BADPARAMCOUNT}) {
+            SCOPED_TRACE(std::string(holding ? "holding an object, " : "empty, ") +
+                         (failure == DISP_E_EXCEPTION ? "Excel's exception" : "bad argument count"));
+            world->failure = failure;
+            FakeDispatch* held = holding ? FakeDispatch::create(world) : nullptr;
+            _Workbook opened;
+            if (held) opened.AttachDispatch(held);
+            HRESULT raised = S_OK;
+            try {
+                opened.AttachDispatch(books.Open("missing.xlsx", omitted, omitted, omitted, omitted, omitted,
+                                                 omitted, omitted, omitted, omitted, omitted, omitted, omitted));
+            } catch (COleDispatchException* e) {
+                raised = DISP_E_EXCEPTION;
+                EXPECT_EQ(e->m_scError, static_cast<SCODE>(0x800A03EC));
+                EXPECT_EQ(e->m_strDescription, "cannot open");
+                e->Delete();
+            } catch (COleException* e) {
+                raised = e->m_sc;
+                e->Delete();
+            }
+            EXPECT_EQ(raised, failure);
+            EXPECT_EQ(opened.m_lpDispatch, held);
+            if (held) {
+                EXPECT_EQ(held->references(), 1u);
+            }
+        }
     }
-    EXPECT_EQ(opened.m_lpDispatch, nullptr);
-
-    world->failure = DISP_E_BADPARAMCOUNT;
-    try {
-        books.Open("x.xlsx", omitted, omitted, omitted, omitted, omitted, omitted, omitted, omitted, omitted, omitted,
-                   omitted, omitted);
-        FAIL() << "no exception";
-    } catch (COleException* e) {
-        EXPECT_EQ(e->m_sc, DISP_E_BADPARAMCOUNT);
-        e->Delete();
-    }
+    EXPECT_EQ(world->liveObjects, 1);  // the collection alone
 }
 
 TEST(OmittedArgument, IsAnErrorVariantMarkingAParameterNotFound) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -95,21 +96,46 @@ struct Witness {
     ~Witness() { log.push_back(name + " gone after " + std::to_string(recorder.boxes().size()) + " boxes"); }
 };
 
-TEST(PluginFrame, LocalsAreGoneAndTheModuleStateRestoredBeforeTheReport) {
+TEST(PluginFrame, LocalsAreGoneBeforeTheReport) {
     win32_testing::MessageBoxRecorder recorder;
     std::vector<std::string> log;
-    AFX_MODULE_STATE* before = AfxGetModuleState();
-    AFX_MODULE_STATE* during = nullptr;
     runGuarded([&] {
         Witness first{recorder, log, "first"};
         Witness second{recorder, log, "second"};
-        during = AfxGetModuleState();
         AfxThrowOleException(E_FAIL);
     });
     EXPECT_EQ(log, (std::vector<std::string>{"second gone after 0 boxes", "first gone after 0 boxes"}));
     EXPECT_EQ(recorder.boxes().size(), 1u);
-    EXPECT_EQ(during, AfxGetStaticModuleState());
-    EXPECT_EQ(AfxGetModuleState(), before);
+}
+
+TEST(PluginFrame, OnlyTheWorkRunsUnderTheModulesState) {
+    // Outside the work the thread runs under another state: its own default,
+    // or the state of whoever called in.
+    AFX_MODULE_STATE callersState;
+    for (const bool callerGuarded : {false, true}) {
+        std::optional<AFX_MAINTAIN_STATE2> caller;
+        if (callerGuarded) caller.emplace(&callersState);
+        AFX_MODULE_STATE* before = AfxGetModuleState();
+        ASSERT_NE(before, AfxGetStaticModuleState());
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(callerGuarded ? "caller's state" : "thread's default") +
+                         (fails ? ", work fails" : ", work succeeds"));
+            AFX_MODULE_STATE* during = nullptr;
+            AFX_MODULE_STATE* atTheReport = nullptr;
+            win32_testing::MessageBoxRecorder recorder;
+            recorder.whenShown([&] { atTheReport = AfxGetModuleState(); });
+            runGuarded([&] {
+                during = AfxGetModuleState();
+                if (fails) AfxThrowOleException(E_FAIL);
+            });
+            EXPECT_EQ(during, AfxGetStaticModuleState());
+            EXPECT_EQ(AfxGetModuleState(), before);
+            EXPECT_EQ(recorder.boxes().size(), fails ? 1u : 0u);
+            if (fails) {
+                EXPECT_EQ(atTheReport, before);
+            }
+        }
+    }
 }
 
 TEST(PluginFrame, WorkRunsWithThePlugInsNamelessApplication) {

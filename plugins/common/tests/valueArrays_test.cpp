@@ -309,4 +309,23 @@ TEST_F(ValueArraysTest, BlockOfAnyLowerBoundAndBlockWithoutRows) {
     expectNothingLeft();
 }
 
+TEST_F(ValueArraysTest, ArraysOfOtherThanTwoDimensionsAreRefused) {
+    for (UINT dimensions : {1u, 3u}) {
+        SCOPED_TRACE(dimensions);
+        SAFEARRAYBOUND bounds[3] = {{2, 1}, {2, 1}, {2, 1}};
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_ARRAY | VT_VARIANT;
+        value.parray = SafeArrayCreate(VT_VARIANT, dimensions, bounds);
+        try {
+            cellMatrixFromValueBlock(value);
+            ADD_FAILURE() << "no exception";
+        } catch (COleException* e) {
+            EXPECT_EQ(e->m_sc, DISP_E_TYPEMISMATCH);
+            e->Delete();
+        }
+    }
+    expectNothingLeft();
+}
+
 }  // namespace

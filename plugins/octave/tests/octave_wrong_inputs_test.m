@@ -1,7 +1,8 @@
 % Calls outside the plug-ins' contract, all in one Octave with every module
-% loaded: too few inputs and inputs of the wrong class are refused with a box
-% of the plug-in's own and no output; Octave neither crashes nor hangs, and
-% each plug-in still works afterwards.
+% loaded: too few inputs and inputs that cannot be indexed are refused with a
+% box of the plug-in's own and no output; other inputs are read as the host
+% reads them. Octave neither crashes nor hangs, and each plug-in still works
+% afterwards.
 1;
 make_workbook('book.xlsx', {'First', {'A1', 'old'}}, {'Second', {}}, {'Third', {}}, {'Fourth', {}});
 s = struct('a', 1);
@@ -12,29 +13,14 @@ calls = {
   % plug-in        inputs                                                          the box names
   'tabDeposit',    {},                                                             'four inputs';
   'tabDeposit',    {'book.xlsx', {1}, 'c.xlsx'},                                   'four inputs';
-  'tabDeposit',    {42, {1}, 'c.xlsx', 0},                                         'workbookPath';
-  'tabDeposit',    {{'book.xlsx'}, {1}, 'c.xlsx', 0},                              'workbookPath';
   'tabDeposit',    {'book.xlsx', [1 2 3], 'c.xlsx', 0},                            'data';
   'tabDeposit',    {'book.xlsx', s, 'c.xlsx', 0},                                  'data';
-  'tabDeposit',    {'book.xlsx', {1}, 7, 0},                                       'copyPath';
-  'tabDeposit',    {'book.xlsx', {1}, 'c.xlsx', []},                               'nanReplacement';
-  'tabDeposit',    {'book.xlsx', {1}, 'c.xlsx', 'x'},                              'nanReplacement';
-  'tabDeposit',    {'book.xlsx', {1}, 'c.xlsx', {0}},                              'nanReplacement';
-  'tabDeposit',    {'book.xlsx', {1}, 'c.xlsx', [1 2]},                            'nanReplacement';
   'tabProof',      {},                                                             'four inputs';
   'tabProof',      {'book.xlsx', {1}, 0},                                          'four inputs';
-  'tabProof',      {42, {1}, 0, 0},                                                'workbookPath';
   'tabProof',      {'book.xlsx', 'text', 0, 0},                                    'data';
-  'tabProof',      {'book.xlsx', {1}, [], 0},                                      'printMode';
-  'tabProof',      {'book.xlsx', {1}, s, 0},                                       'printMode';
-  'tabProof',      {'book.xlsx', {1}, {0}, 0},                                     'printMode';
-  'tabProof',      {'book.xlsx', {1}, 0, zeros(0, 1)},                             'nanReplacement';
   'tabHarvest',    {},                                                             'one input';
-  'tabHarvest',    {42},                                                           'workbookPath';
-  'tabHarvest',    {{'book.xlsx'}},                                                'workbookPath';
   'tabDepositRaw', {},                                                             'ten inputs';
   'tabDepositRaw', {'book.xlsx', headers, table, {'7'}, {'c'}, {'10'}, {1}, {1}, {1}}, 'ten inputs';
-  'tabDepositRaw', {42, headers, table, {'7'}, {'c'}, {'10'}, {1}, {1}, {1}, 'c.xlsx'}, 'workbookPath';
   'tabDepositRaw', {'book.xlsx', headers(1:6), table, {'7'}, {'c'}, {'10'}, {1}, {1}, {1}, 'c.xlsx'}, 'headerTexts';
   'tabDepositRaw', {'book.xlsx', 'header', table, {'7'}, {'c'}, {'10'}, {1}, {1}, {1}, 'c.xlsx'}, 'headerTexts';
   'tabDepositRaw', {'book.xlsx', headers, table(1:2), {'7'}, {'c'}, {'10'}, {1}, {1}, {1}, 'c.xlsx'}, 'tableTexts';
@@ -43,7 +29,6 @@ calls = {
   'tabDepositRaw', {'book.xlsx', headers, table, {'7'}, {'c'}, {'10'}, [1 2], {1}, {1}, 'c.xlsx'}, 'inputData';
   'tabDepositRaw', {'book.xlsx', headers, table, {'7'}, {'c'}, {'10'}, {1}, s, {1}, 'c.xlsx'}, 'oldSourceContribution';
   'tabDepositRaw', {'book.xlsx', headers, table, {'7'}, {'c'}, {'10'}, {1}, {1}, 3, 'c.xlsx'}, 'sheet4Data';
-  'tabDepositRaw', {'book.xlsx', headers, table, {'7'}, {'c'}, {'10'}, {1}, {1}, {1}, {'c.xlsx'}}, 'copyPath';
 };
 captions = struct('tabDeposit', 'KZV Quorvel 3.0 Wrong Input', 'tabProof', 'KZV Borathe 2.0 Wrong Input', ...
                   'tabHarvest', 'KZV Quorvel 5.0 Wrong Input', 'tabDepositRaw', 'KZV Quorvel 5.0 Wrong Input');
@@ -63,6 +48,64 @@ for r = 1:rows(calls)
 end
 assert(tried > 0, 'no plug-in module found');
 assert(!exist('c.xlsx', 'file'), 'a refused call wrote a copy');
+
+%% inputs read as the host reads them: a path that is no text is the empty
+%% text, which Excel can neither open nor save to; printMode and nanReplacement
+%% are any array with a first element, refused only where they are read
+openFails = 'KZV Quorvel 5.0 COleDispatchException: COleDispatchException. SCODE: 800a03ec, Description: "Workbooks.Open was given an empty file name.".';
+saveFails = 'KZV Quorvel 5.0 COleDispatchException: COleDispatchException. SCODE: 800a03ec, Description: "SaveCopyAs was given an empty file name.".';
+badMode = 'KZV Borathe 2.0 Wrong Input: printMode must be a numeric, logical or char array of at least one element.';
+badProofNaN = 'KZV Borathe 2.0 Wrong Input: nanReplacement must be a numeric, logical or char array of at least one element.';
+badDepositNaN = 'KZV Quorvel 3.0 Wrong Input: nanReplacement must be a numeric, logical or char array of at least one element.';
+readCases = {
+  % plug-in        inputs                                                  box           Success
+  'tabDeposit',    {42, {1}, 'r.xlsx', 0},                                 openFails,    false;
+  'tabDeposit',    {{'book.xlsx'}, {1}, 'r.xlsx', 0},                      openFails,    false;
+  'tabDeposit',    {'book.xlsx', {1}, 7, 0},                               saveFails,    false;
+  'tabDeposit',    {'book.xlsx', {NaN}, 'r.xlsx', 'x'},                    '',           true;
+  'tabDeposit',    {'book.xlsx', {1}, 'r.xlsx', []},                       badDepositNaN, false;
+  'tabDeposit',    {'book.xlsx', {1}, 'r.xlsx', {0}},                      badDepositNaN, false;
+  'tabDeposit',    {'book.xlsx', {}, 'r.xlsx', []},                        '',           true;
+  'tabProof',      {42, {1}, 3, 0},                                        openFails,    false;
+  'tabProof',      {'book.xlsx', {1}, '3', 0},                             '',           true;
+  'tabProof',      {'book.xlsx', {1}, [3 0], 0},                           '',           true;
+  'tabProof',      {'book.xlsx', {1}, [], 0},                              badMode,      false;
+  'tabProof',      {'book.xlsx', {1}, s, 0},                               badMode,      false;
+  'tabProof',      {'book.xlsx', {1}, {0}, 0},                             badMode,      false;
+  'tabProof',      {'book.xlsx', {1}, @sin, 0},                            badMode,      false;
+  'tabProof',      {'book.xlsx', {NaN}, 3, 'a'},                           '',           true;
+  'tabProof',      {'book.xlsx', {1}, 3, zeros(0, 1)},                     badProofNaN,  false;
+  'tabProof',      {'book.xlsx', {}, 3, []},                               '',           false;
+  'tabHarvest',    {5},                                                    openFails,    false;
+  'tabHarvest',    {{'book.xlsx'}},                                        openFails,    false;
+  'tabDepositRaw', {42, headers, table, {'7'}, {'c'}, {'10'}, {1}, {1}, {1}, 'r.xlsx'}, openFails, false;
+  'tabDepositRaw', {'book.xlsx', headers, table, {'7'}, {'c'}, {'10'}, {1}, {1}, {1}, {'r.xlsx'}}, saveFails, false;
+};
+for r = 1:rows(readCases)
+  plugin = readCases{r, 1};
+  if exist(plugin) != 3
+    continue;
+  end
+  what = sprintf('%s read %d', plugin, r);
+  if exist('r.xlsx', 'file')
+    delete('r.xlsx');
+  end
+  if readCases{r, 4}
+    assert(isequal(feval(plugin, readCases{r, 2}{:}), {'Success'}), '%s: no Success', what);
+  else
+    expect_no_output(what, plugin, readCases{r, 2}{:});
+  end
+  if isempty(readCases{r, 3})
+    expect_boxes({}, what);
+  else
+    expect_boxes({readCases{r, 3}}, what);
+  end
+end
+% 'x' stands in for NaN with its character code; an empty replacement never read writes no copy.
+if exist('tabDeposit') == 3
+  assert(isequal(tabDeposit('book.xlsx', {NaN}, 'r.xlsx', 'x'), {'Success'}));
+  assert(isequal(cell_of(read_workbook('r.xlsx'){1}, 'A1'), 120));
+end
 
 %% elements of unusual classes are written as the element rules say, without a fault
 odd = {s, {1, 2}, 3 + 4i, sparse(2), int64(9), uint8([5 6]), 'ab', single(NaN)};

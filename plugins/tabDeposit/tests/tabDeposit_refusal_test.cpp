@@ -67,29 +67,14 @@ std::vector<Array> firstInputs(std::size_t count) {
     return inputs;
 }
 
-TEST_F(TabDepositRefusalTest, InputsOfTheWrongClassOrTooFewAreRefusedBeforeExcel) {
+TEST_F(TabDepositRefusalTest, TooFewInputsOrDataThatIsNoCellArrayAreRefusedBeforeExcel) {
     const char* tooFew = "tabDeposit needs four inputs: workbookPath, data, copyPath and nanReplacement.";
     const WrongInputCase cases[] = {
         {"no inputs", [] { return firstInputs(0); }, tooFew},
         {"one input", [] { return firstInputs(1); }, tooFew},
         {"three inputs", [] { return firstInputs(3); }, tooFew},
-        {"numeric workbookPath", [] { return replaced(0, mx_host::number(3)); },
-         "workbookPath must be a text (char array)."},
-        {"cell workbookPath", [] { return replaced(0, mx_host::cellMatrix(1, 1, {"book.xlsx"})); },
-         "workbookPath must be a text (char array)."},
         {"numeric data", [] { return replaced(1, mx_host::number(1)); }, "data must be a cell array."},
         {"text data", [] { return replaced(1, mx_host::text("abc")); }, "data must be a cell array."},
-        {"numeric copyPath", [] { return replaced(2, mx_host::number(1)); }, "copyPath must be a text (char array)."},
-        {"text nanReplacement", [] { return replaced(3, mx_host::text("x")); },
-         "nanReplacement must be a numeric or logical scalar."},
-        {"empty nanReplacement", [] { return replaced(3, Array(mxCreateDoubleMatrix(0, 0, mxREAL))); },
-         "nanReplacement must be a numeric or logical scalar."},
-        {"cell nanReplacement", [] { return replaced(3, mx_host::cellMatrix(1, 1, {1.0})); },
-         "nanReplacement must be a numeric or logical scalar."},
-        {"struct nanReplacement", [] { return replaced(3, Array(mxCreateStructMatrix(1, 1, 0, nullptr))); },
-         "nanReplacement must be a numeric or logical scalar."},
-        {"vector nanReplacement", [] { return replaced(3, Array(mxCreateDoubleMatrix(1, 2, mxREAL))); },
-         "nanReplacement must be a numeric or logical scalar."},
     };
     for (const WrongInputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,9 +89,27 @@ TEST_F(TabDepositRefusalTest, InputsOfTheWrongClassOrTooFewAreRefusedBeforeExcel
     }
 }
 
-TEST_F(TabDepositRefusalTest, LogicalNanReplacementIsAccepted) {
-    const auto result = plugin_call::withInputs(replaced(3, Array(mxCreateLogicalScalar(true))));
-    expectOnlyBox(result, "Couldn't start Excel and get an application 0bject", "tabDeposit", MB_OK | MB_ICONEXCLAMATION);
+// Paths that are no text and a nanReplacement of any class are no reason to
+// refuse before Excel: the paths become empty texts, the replacement is looked
+// at only when it is read.
+TEST_F(TabDepositRefusalTest, PathsAndReplacementOfOtherClassesGoOnToExcel) {
+    const std::pair<const char*, std::function<std::vector<Array>()>> cases[] = {
+        {"numeric workbookPath", [] { return replaced(0, mx_host::number(3)); }},
+        {"cell workbookPath", [] { return replaced(0, mx_host::cellMatrix(1, 1, {"book.xlsx"})); }},
+        {"numeric copyPath", [] { return replaced(2, mx_host::number(1)); }},
+        {"empty nanReplacement", [] { return replaced(3, Array(mxCreateDoubleMatrix(0, 0, mxREAL))); }},
+        {"cell nanReplacement", [] { return replaced(3, mx_host::cellMatrix(1, 1, {1.0})); }},
+        {"struct nanReplacement", [] { return replaced(3, Array(mxCreateStructMatrix(1, 1, 0, nullptr))); }},
+    };
+    for (const auto& [name, inputs] : cases) {
+        SCOPED_TRACE(name);
+        win32_testing::MessageBoxRecorder boxes;
+        const auto result = plugin_call::withInputs(inputs());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
+        EXPECT_EQ(result.output(0), nullptr);
+        EXPECT_TRUE(result.faults().empty()) << result.faults().front();
+    }
 }
 
 struct SizeCase {

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,10 +247,14 @@ TEST_F(TabDepositTest, AnAutomationFailureIsReportedOnceAfterEveryReferenceIsRel
         excel_testing::reset();
         std::filesystem::remove(copyPath);
         win32_testing::MessageBoxRecorder boxes;
+        // What is still held when the user sees the report.
+        std::optional<ULONG> referencesAtTheBox;
+        boxes.whenShown([&] { referencesAtTheBox = excel_testing::outstandingReferences(); });
         c.arm();
         const auto result = deposit(mx_host::cellMatrix(2, 2, {1.0, "a", 2.0, "b"}), copyPath);
         expectCleanCall(result);
         ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(referencesAtTheBox, 0u);
         EXPECT_EQ(boxes.boxes()[0].text, c.text);
         EXPECT_EQ(boxes.boxes()[0].caption, c.caption);
         EXPECT_EQ(boxes.boxes()[0].style, static_cast<UINT>(MB_SETFOREGROUND));
@@ -280,6 +286,66 @@ TEST_F(TabDepositTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
         EXPECT_NE(boxes.boxes()[0].text.find(node.path), std::string::npos) << boxes.boxes()[0].text;
         EXPECT_EQ(special_nodes::identity(node.path), before);
         EXPECT_EQ(special_nodes::listing(nodes), names) << "a temporary file was left";
+        expectEveryReferenceReleased();
+    }
+}
+
+// Inputs as the host reads them: a path that is no text is the empty text,
+// which Excel can neither open nor save to; nanReplacement may be any array
+// whose first element mxGetScalar reads, and anything else is refused only
+// when the block is written, since only then is it read.
+TEST_F(TabDepositTest, InputsAreReadAsTheHostReadsThem) {
+    const char* badReplacement = "nanReplacement must be a numeric, logical or char array of at least one element.";
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Array>&)> change;
+        const char* box;  // the one box shown, or none
+        bool success;
+        std::optional<double> a1;  // what the copy holds in A1, when one is written
+    } cases[] = {
+        {"numeric workbookPath", [](std::vector<Array>& in) { in[0] = mx_host::number(5); },
+         "COleDispatchException. SCODE: 800a03ec, Description: \"Workbooks.Open was given an empty file name.\".",
+         false, {}},
+        {"numeric copyPath", [](std::vector<Array>& in) { in[2] = mx_host::number(5); },
+         "COleDispatchException. SCODE: 800a03ec, Description: \"SaveCopyAs was given an empty file name.\".",
+         false, {}},
+        {"text nanReplacement", [](std::vector<Array>& in) { in[3] = mx_host::text("x"); }, nullptr, true, 120.0},
+        {"logical nanReplacement", [](std::vector<Array>& in) { in[3] = Array(mxCreateLogicalScalar(true)); },
+         nullptr, true, 1.0},
+        {"empty nanReplacement", [](std::vector<Array>& in) { in[3] = Array(mxCreateDoubleMatrix(0, 0, mxREAL)); },
+         badReplacement, false, {}},
+        {"cell nanReplacement", [](std::vector<Array>& in) { in[3] = mx_host::cellMatrix(1, 1, {1.0}); },
+         badReplacement, false, {}},
+        // Data without rows writes no block and no copy: the replacement is never read.
+        {"empty nanReplacement, empty data",
+         [](std::vector<Array>& in) {
+             in[1] = Array(mxCreateCellMatrix(0, 0));
+             in[3] = Array(mxCreateDoubleMatrix(0, 0, mxREAL));
+         },
+         nullptr, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        excel_testing::reset();
+        std::filesystem::remove(copyPath);
+        win32_testing::MessageBoxRecorder boxes;
+        std::vector<Array> in = plugin_call::inputs(mx_host::text(templatePath), mx_host::cellMatrix(1, 1, {nan}),
+                                                    mx_host::text(copyPath), mx_host::number(-99));
+        c.change(in);
+        const auto result = plugin_call::withInputs(in);
+        expectCleanCall(result);
+        EXPECT_EQ(holdsSuccess(result), c.success);
+        if (!c.success) {
+            EXPECT_EQ(result.output(0), nullptr);
+        }
+        ASSERT_EQ(boxes.boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes.boxes()[0].text, c.box);
+        }
+        ASSERT_EQ(std::filesystem::exists(copyPath), c.a1.has_value());
+        if (c.a1) {
+            EXPECT_EQ(workbook_files::read(copyPath)[0].cells.at("A1").number(), *c.a1);
+        }
         expectEveryReferenceReleased();
     }
 }

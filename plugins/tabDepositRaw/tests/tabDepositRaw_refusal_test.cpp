@@ -39,15 +39,13 @@ struct WrongInputCase {
     const char* text;
 };
 
-TEST_F(TabDepositRawRefusalTest, InputsOfTheWrongClassOrTooFewAreRefusedBeforeExcel) {
+TEST_F(TabDepositRawRefusalTest, InputsThatCannotBeIndexedOrTooFewAreRefusedBeforeExcel) {
     const char* tooFew =
         "tabDepositRaw needs ten inputs: workbookPath, headerTexts, tableTexts, cellB7Text, columnCTexts, "
         "cellB10Text, inputData, oldSourceContribution, sheet4Data and copyPath.";
     const WrongInputCase cases[] = {
         {"no inputs", [](std::vector<Array>& in) { in.clear(); }, tooFew},
         {"nine inputs", [](std::vector<Array>& in) { in.pop_back(); }, tooFew},
-        {"numeric workbookPath", [](std::vector<Array>& in) { in[workbookPath] = mx_host::number(1); },
-         "workbookPath must be a text (char array)."},
         {"six header texts",
          [](std::vector<Array>& in) { in[headerTexts] = cell(1, 6, {"a", "b", "c", "d", "e", "f"}); },
          "headerTexts must be a cell array of at least 7 elements."},
@@ -72,8 +70,6 @@ TEST_F(TabDepositRawRefusalTest, InputsOfTheWrongClassOrTooFewAreRefusedBeforeEx
         {"numeric sheet4Data",
          [](std::vector<Array>& in) { in[sheet4Data] = Array(mxCreateDoubleMatrix(2, 2, mxREAL)); },
          "sheet4Data must be a cell array."},
-        {"cell copyPath", [](std::vector<Array>& in) { in[copyPath] = cell(1, 1, {"copy.xlsx"}); },
-         "copyPath must be a text (char array)."},
     };
     for (const WrongInputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,19 +88,31 @@ TEST_F(TabDepositRawRefusalTest, InputsOfTheWrongClassOrTooFewAreRefusedBeforeEx
     }
 }
 
-// Tables and column lists without rows are read no further: no refusal.
-TEST_F(TabDepositRawRefusalTest, EmptyTablesGoOnToStartExcel) {
-    std::vector<Array> in = validInputs();
-    in[tableTexts] = Array(mxCreateCellMatrix(0, 0));
-    in[columnCTexts] = Array(mxCreateCellMatrix(0, 0));
-    win32_testing::MessageBoxRecorder boxes;
-    const mx_host::CallResult result = plugin_call::withInputs(in);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
-    EXPECT_EQ(boxes.boxes()[0].caption, "tabDepositRaw");
-    EXPECT_EQ(result.output(0), nullptr);
-    EXPECT_TRUE(result.faults().empty()) << result.faults().front();
-    EXPECT_EQ(result.counts().textsMade, 0u) << "no input is read before Excel is started";
+// Tables and column lists without rows are read no further, and paths that
+// are no text are empty texts: no refusal.
+TEST_F(TabDepositRawRefusalTest, EmptyTablesAndPathsOfOtherClassesGoOnToStartExcel) {
+    const std::pair<const char*, std::function<void(std::vector<Array>&)>> cases[] = {
+        {"empty tables",
+         [](std::vector<Array>& in) {
+             in[tableTexts] = Array(mxCreateCellMatrix(0, 0));
+             in[columnCTexts] = Array(mxCreateCellMatrix(0, 0));
+         }},
+        {"numeric workbookPath", [](std::vector<Array>& in) { in[workbookPath] = mx_host::number(1); }},
+        {"cell copyPath", [](std::vector<Array>& in) { in[copyPath] = cell(1, 1, {"copy.xlsx"}); }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<Array> in = validInputs();
+        change(in);
+        win32_testing::MessageBoxRecorder boxes;
+        const mx_host::CallResult result = plugin_call::withInputs(in);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
+        EXPECT_EQ(boxes.boxes()[0].caption, "tabDepositRaw");
+        EXPECT_EQ(result.output(0), nullptr);
+        EXPECT_TRUE(result.faults().empty()) << result.faults().front();
+        EXPECT_EQ(result.counts().textsMade, 0u) << "no input is read before Excel is started";
+    }
 }
 
 }  // namespace

@@ -253,18 +253,22 @@ struct MatrixCase {
     std::vector<std::pair<std::string, std::string>> cells;  // of the Data sheet
 };
 
+// A matrix whose element k holds the number k.
+Array numbered(mwSize rows, mwSize columns) {
+    Array m(mxCreateCellMatrix(rows, columns));
+    for (mwIndex k = 0; k < rows * columns; ++k) mxSetCell(m.get(), k, mx_host::number(static_cast<double>(k)).release());
+    return m;
+}
+
 TEST_F(TabDepositRawTest, NumericBlocksGoInOnePutWithTheirSizeNotes) {
     const MatrixCase cases[] = {
         // No rows: the sheet is not even requested; its template content stays.
         {"0 x 5", [] { return Array(mxCreateCellMatrix(0, 5)); }, "0.0", "5.0",
          {{"A1", "<n 101.0>"}, {"C3", "<n 133.0>"}}},
-        {"2 x 27",
-         [] {
-             Array m(mxCreateCellMatrix(2, 27));
-             for (mwIndex k = 0; k < 54; ++k) mxSetCell(m.get(), k, mx_host::number(static_cast<double>(k)).release());
-             return m;
-         },
-         "2.0", "27.0", {{"A1", "<n 0.0>"}, {"A2", "<n 1.0>"}, {"AA2", "<n 53.0>"}, {"C3", "<n 133.0>"}}},
+        {"2 x 27", [] { return numbered(2, 27); }, "2.0", "27.0",
+         {{"A1", "<n 0.0>"}, {"A2", "<n 1.0>"}, {"AA2", "<n 53.0>"}, {"C3", "<n 133.0>"}}},
+        // Three digits of a column count are all kept: 123 does not come back as 120.
+        {"1 x 123", [] { return numbered(1, 123); }, "1.0", "123.0", {{"A1", "<n 0.0>"}, {"DS1", "<n 122.0>"}}},
         // An empty element is 0, a text its first character's code, and a
         // nested cell is 0 too: it has no first value to take.
         {"3 x 1", [] { return cell(3, 1, {1.5, mx_host::Element(), "B"}); }, "3.0", "1.0",
@@ -346,6 +350,32 @@ TEST_F(TabDepositRawTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
         EXPECT_NE(caseBoxes.boxes()[0].text.find(node.path), std::string::npos) << caseBoxes.boxes()[0].text;
         EXPECT_EQ(special_nodes::identity(node.path), before);
         EXPECT_EQ(special_nodes::listing(nodes), names) << "a temporary file was left";
+    }
+}
+
+// A path that is no text is the empty text, which Excel can neither open nor
+// save to: the frame's report, no "Success", no copy.
+TEST_F(TabDepositRawTest, PathsThatAreNoTextsEndInExcelsRefusal) {
+    const struct {
+        Input input;
+        const char* text;
+    } cases[] = {
+        {workbookPath, "COleDispatchException. SCODE: 800a03ec, Description: \"Workbooks.Open was given an empty file "
+                       "name.\"."},
+        {copyPath, "COleDispatchException. SCODE: 800a03ec, Description: \"SaveCopyAs was given an empty file name.\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        excel_testing::reset();
+        win32_testing::MessageBoxRecorder caseBoxes;
+        std::vector<Array> in = inputs();
+        in[c.input] = mx_host::number(5);
+        const mx_host::CallResult result = call(in);
+        ASSERT_EQ(caseBoxes.boxes().size(), 1u);
+        EXPECT_EQ(caseBoxes.boxes()[0].text, c.text);
+        EXPECT_EQ(result.output(0), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(copyFile));
+        EXPECT_FALSE(excel_testing::application(0).quit);
     }
 }
 

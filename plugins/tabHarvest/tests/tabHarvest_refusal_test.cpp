@@ -27,38 +27,30 @@ protected:
     }
 };
 
-TEST_F(TabHarvestRefusalTest, InputsThatCannotBeReadAreRefusedBeforeExcel) {
-    struct Case {
-        const char* name;
-        std::function<std::vector<Array>()> inputs;
-        const char* text;
-    } cases[] = {
-        {"no input", [] { return std::vector<Array>(); }, "tabHarvest needs one input: workbookPath."},
-        {"numeric path", [] { return plugin_call::inputs(mx_host::number(1)); },
-         "workbookPath must be a text (char array)."},
-        {"cell path", [] { return plugin_call::inputs(mx_host::cellMatrix(1, 1, {"input.xlsx"})); },
-         "workbookPath must be a text (char array)."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        win32_testing::MessageBoxRecorder boxes;
-        const mx_host::CallResult result = plugin_call::withInputs(c.inputs(), 7);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].owner, nullptr);
-        EXPECT_EQ(boxes.boxes()[0].text, c.text);
-        EXPECT_EQ(boxes.boxes()[0].caption, "KZV Quorvel 5.0 Wrong Input");
-        EXPECT_EQ(boxes.boxes()[0].style, static_cast<UINT>(MB_SETFOREGROUND));
-        expectNoOutputs(result);
-    }
+TEST_F(TabHarvestRefusalTest, ACallWithoutInputIsRefusedBeforeExcel) {
+    win32_testing::MessageBoxRecorder boxes;
+    const mx_host::CallResult result = plugin_call::withInputs({}, 7);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].owner, nullptr);
+    EXPECT_EQ(boxes.boxes()[0].text, "tabHarvest needs one input: workbookPath.");
+    EXPECT_EQ(boxes.boxes()[0].caption, "KZV Quorvel 5.0 Wrong Input");
+    EXPECT_EQ(boxes.boxes()[0].style, static_cast<UINT>(MB_SETFOREGROUND));
+    expectNoOutputs(result);
 }
 
+// A path that is no text is the empty text: no reason to refuse before Excel.
 TEST_F(TabHarvestRefusalTest, WithoutExcelOnlyTheStartFailureIsShown) {
-    win32_testing::MessageBoxRecorder boxes;
-    const mx_host::CallResult result = plugin_call::withInputs(plugin_call::inputs(mx_host::text("input.xlsx")), 7);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
-    EXPECT_EQ(boxes.boxes()[0].caption, "tabHarvest");
-    expectNoOutputs(result);
+    const std::function<Array()> paths[] = {[] { return mx_host::text("input.xlsx"); },
+                                            [] { return mx_host::number(1); },
+                                            [] { return mx_host::cellMatrix(1, 1, {"input.xlsx"}); }};
+    for (const auto& path : paths) {
+        win32_testing::MessageBoxRecorder boxes;
+        const mx_host::CallResult result = plugin_call::withInputs(plugin_call::inputs(path()), 7);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
+        EXPECT_EQ(boxes.boxes()[0].caption, "tabHarvest");
+        expectNoOutputs(result);
+    }
 }
 
 }  // namespace

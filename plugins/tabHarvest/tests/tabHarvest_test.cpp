@@ -56,10 +56,11 @@ protected:
         bytes = workbook_files::bytes(path);
     }
 
-    // Calls tabHarvest on the workbook; checks what must hold on every path.
-    mx_host::CallResult call(int nlhs = 7) {
+    // Calls tabHarvest on the workbook, or on the path given; checks what must
+    // hold on every path.
+    mx_host::CallResult call(int nlhs = 7, Array workbookPath = Array()) {
         std::vector<Array> in;
-        in.push_back(mx_host::text(path));
+        in.push_back(workbookPath ? std::move(workbookPath) : mx_host::text(path));
         mx_host::CallResult result = plugin_call::withInputs(in, nlhs);
         EXPECT_EQ(workbook_files::bytes(path), bytes) << "the workbook was written";
         EXPECT_TRUE(result.faults().empty()) << result.faults().front();
@@ -261,12 +262,26 @@ TEST_F(TabHarvestTest, FailuresInABlockKeepTheSlotsStoredBeforeIt) {
     }
 }
 
+// A path that is no text is the empty text, which Excel cannot open either.
 TEST_F(TabHarvestTest, AWorkbookThatCannotBeOpenedGivesNoOutputs) {
+    const std::pair<const char*, std::function<Array()>> cases[] = {
+        {"no file", [] { return Array(); }},
+        {"numeric path", [] { return mx_host::number(5); }},
+        {"cell path", [this] { return mx_host::cellMatrix(1, 1, {path.c_str()}); }},
+    };
     bytes = "";  // there is no file
-    const mx_host::CallResult result = call();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].caption, "KZV Quorvel 5.0 COleDispatchException");
-    for (std::size_t slot = 0; slot < 7; ++slot) EXPECT_EQ(result.output(slot), nullptr);
+    for (const auto& [name, workbookPath] : cases) {
+        SCOPED_TRACE(name);
+        win32_testing::MessageBoxRecorder caseBoxes;
+        const mx_host::CallResult result = call(7, workbookPath());
+        ASSERT_EQ(caseBoxes.boxes().size(), 1u);
+        EXPECT_EQ(caseBoxes.boxes()[0].caption, "KZV Quorvel 5.0 COleDispatchException");
+        if (std::string(name) != "no file") {
+            EXPECT_EQ(caseBoxes.boxes()[0].text, "COleDispatchException. SCODE: 800a03ec, Description: "
+                                                 "\"Workbooks.Open was given an empty file name.\".");
+        }
+        for (std::size_t slot = 0; slot < 7; ++slot) EXPECT_EQ(result.output(slot), nullptr);
+    }
 }
 
 TEST_F(TabHarvestTest, AFailedCloseLeavesAllSevenOutputs) {

@@ -44,27 +44,15 @@ struct WrongInputCase {
     const char* text;
 };
 
-TEST_F(TabProofRefusalTest, InputsOfTheWrongClassOrTooFewAreRefusedBeforeExcel) {
+TEST_F(TabProofRefusalTest, TooFewInputsOrDataThatIsNoCellArrayAreRefusedBeforeExcel) {
     const char* tooFew = "tabProof needs four inputs: workbookPath, data, printMode and nanReplacement.";
-    const char* badMode = "printMode must be a numeric or logical scalar.";
-    const char* badReplacement = "nanReplacement must be a numeric or logical scalar.";
     const WrongInputCase cases[] = {
         {"no inputs", [] { return firstInputs(0); }, tooFew},
         {"two inputs", [] { return firstInputs(2); }, tooFew},
         {"three inputs", [] { return firstInputs(3); }, tooFew},
-        {"numeric workbookPath", [] { return replaced(0, mx_host::number(3)); },
-         "workbookPath must be a text (char array)."},
         {"numeric data", [] { return replaced(1, mx_host::number(1)); }, "data must be a cell array."},
         {"struct data", [] { return replaced(1, Array(mxCreateStructMatrix(1, 1, 0, nullptr))); },
          "data must be a cell array."},
-        {"text printMode", [] { return replaced(2, mx_host::text("1")); }, badMode},
-        {"empty printMode", [] { return replaced(2, Array(mxCreateDoubleMatrix(0, 0, mxREAL))); }, badMode},
-        {"cell printMode", [] { return replaced(2, mx_host::cellMatrix(1, 1, {1.0})); }, badMode},
-        {"struct printMode", [] { return replaced(2, Array(mxCreateStructMatrix(1, 1, 0, nullptr))); }, badMode},
-        {"vector printMode", [] { return replaced(2, Array(mxCreateDoubleMatrix(2, 1, mxREAL))); }, badMode},
-        {"empty nanReplacement", [] { return replaced(3, Array(mxCreateDoubleMatrix(0, 1, mxREAL))); },
-         badReplacement},
-        {"cell nanReplacement", [] { return replaced(3, mx_host::cellMatrix(1, 1, {1.0})); }, badReplacement},
     };
     for (const WrongInputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,13 +84,25 @@ TEST_F(TabProofRefusalTest, UnregisteredExcelGivesOnlyTheStartFailureBox) {
     }
 }
 
-TEST_F(TabProofRefusalTest, LogicalPrintModeAndReplacementAreAccepted) {
-    std::vector<Array> inputs = replaced(2, Array(mxCreateLogicalScalar(true)));
-    inputs[3] = Array(mxCreateLogicalScalar(false));
-    win32_testing::MessageBoxRecorder boxes;
-    const auto result = plugin_call::withInputs(inputs);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
+// A workbookPath that is no text becomes the empty text; printMode and
+// nanReplacement are read only once Excel runs: none is a reason to refuse
+// before Excel.
+TEST_F(TabProofRefusalTest, PathAndNumbersOfOtherClassesGoOnToExcel) {
+    const std::pair<const char*, std::function<std::vector<Array>()>> cases[] = {
+        {"numeric workbookPath", [] { return replaced(0, mx_host::number(3)); }},
+        {"empty printMode", [] { return replaced(2, Array(mxCreateDoubleMatrix(0, 0, mxREAL))); }},
+        {"cell printMode", [] { return replaced(2, mx_host::cellMatrix(1, 1, {1.0})); }},
+        {"cell nanReplacement", [] { return replaced(3, mx_host::cellMatrix(1, 1, {1.0})); }},
+    };
+    for (const auto& [name, inputs] : cases) {
+        SCOPED_TRACE(name);
+        win32_testing::MessageBoxRecorder boxes;
+        const auto result = plugin_call::withInputs(inputs());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Couldn't start Excel and get an application 0bject");
+        EXPECT_EQ(result.output(0), nullptr);
+        EXPECT_TRUE(result.faults().empty()) << result.faults().front();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -213,6 +214,97 @@ TEST_F(TabProofTest, EmptyDataEndsTheCallOnceTheWorkbookIsOpen) {
         EXPECT_FALSE(excelState().visible);
         EXPECT_EQ(openSheet(0).cell(20, 10), CellValue::fromText("old far"));
         expectEveryReferenceReleased();
+    }
+}
+
+// Inputs as the host reads them: a workbookPath that is no text is the empty
+// text, which Excel cannot open; printMode and nanReplacement may be any array
+// whose first element mxGetScalar reads, and anything else is refused only
+// where it is read.
+struct InputCase {
+    const char* name;
+    std::function<void(std::vector<Array>&)> change;
+    const char* box;  // the one box shown, or none
+    const char* caption;
+    bool success;
+    std::size_t printed;
+};
+
+TEST_F(TabProofTest, InputsAreReadAsTheHostReadsThem) {
+    const char* wrongInput = "KZV Borathe 2.0 Wrong Input";
+    const char* badMode = "printMode must be a numeric, logical or char array of at least one element.";
+    const char* badReplacement = "nanReplacement must be a numeric, logical or char array of at least one element.";
+    auto empty = [] { return Array(mxCreateDoubleMatrix(0, 0, mxREAL)); };
+    const InputCase cases[] = {
+        {"numeric workbookPath", [](std::vector<Array>& in) { in[0] = mx_host::number(5); },
+         "COleDispatchException. SCODE: 800a03ec, Description: \"Workbooks.Open was given an empty file name.\".",
+         "KZV Quorvel 5.0 COleDispatchException", false, 0},
+        // '3' reads as 51, a mode without output action.
+        {"text printMode", [](std::vector<Array>& in) { in[2] = mx_host::text("3"); }, nullptr, nullptr, true, 0},
+        // [0 0] reads as 0: print.
+        {"row printMode", [](std::vector<Array>& in) { in[2] = Array(mxCreateDoubleMatrix(1, 2, mxREAL)); },
+         nullptr, nullptr, true, 1},
+        {"empty printMode", [&](std::vector<Array>& in) { in[2] = empty(); }, badMode, wrongInput, false, 0},
+        {"cell printMode", [](std::vector<Array>& in) { in[2] = mx_host::cellMatrix(1, 1, {3.0}); }, badMode,
+         wrongInput, false, 0},
+        {"struct printMode", [](std::vector<Array>& in) { in[2] = Array(mxCreateStructMatrix(1, 1, 0, nullptr)); },
+         badMode, wrongInput, false, 0},
+        {"empty nanReplacement", [&](std::vector<Array>& in) { in[3] = empty(); }, badReplacement, wrongInput, false,
+         0},
+        // Empty data ends the call before the replacement is read.
+        {"empty nanReplacement, empty data",
+         [&](std::vector<Array>& in) {
+             in[1] = Array(mxCreateCellMatrix(0, 0));
+             in[3] = empty();
+         },
+         nullptr, nullptr, false, 0},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        excel_testing::reset();
+        const std::size_t jobsBefore = printer->jobs().size();
+        win32_testing::MessageBoxRecorder boxes;
+        std::vector<Array> in = plugin_call::inputs(mx_host::text(templatePath), mx_host::cellMatrix(1, 1, {nan}),
+                                                    mx_host::number(3), mx_host::number(-7));
+        c.change(in);
+        const auto result = plugin_call::withInputs(in);
+        expectCleanCall(result);
+        EXPECT_EQ(holdsSuccess(result), c.success);
+        if (!c.success) {
+            EXPECT_EQ(result.output(0), nullptr);
+        }
+        ASSERT_EQ(boxes.boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes.boxes()[0].text, c.box);
+            EXPECT_EQ(boxes.boxes()[0].caption, c.caption);
+            EXPECT_EQ(boxes.boxes()[0].style, static_cast<UINT>(MB_SETFOREGROUND));
+        }
+        EXPECT_EQ(printer->jobs().size() - jobsBefore, c.printed);
+        EXPECT_EQ(excelState().quit, c.success);
+        expectEveryReferenceReleased();
+    }
+}
+
+TEST_F(TabProofTest, AReplacementOfAnyReadableClassReplacesNaN) {
+    const std::pair<const char*, std::function<Array()>> cases[] = {
+        {"text", [] { return mx_host::text("a"); }},  // its first character's code, 97
+        {"logical", [] { return Array(mxCreateLogicalScalar(true)); }},
+        {"row", [] {
+             Array row(mxCreateDoubleMatrix(1, 2, mxREAL));
+             mxGetPr(row.get())[0] = 97;
+             return row;
+         }},
+    };
+    for (const auto& [name, replacement] : cases) {
+        SCOPED_TRACE(name);
+        excel_testing::reset();
+        // The workbook stays open until Quit: look at it just before.
+        excel_testing::failCall(0x12E, DISPATCH_METHOD, 1, E_FAIL);
+        win32_testing::MessageBoxRecorder boxes;
+        plugin_call::withInputs(plugin_call::inputs(mx_host::text(templatePath), mx_host::cellMatrix(1, 1, {nan}),
+                                                    mx_host::number(3), replacement()));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(openSheet(0).cell(1, 1), CellValue::fromNumber(std::string(name) == "logical" ? 1.0 : 97.0));
     }
 }
 

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <tuple>
 
@@ -52,6 +57,30 @@ TEST_F(WorksheetTest, KeepsEachKindOfValueAtItsCorner) {
     EXPECT_EQ(sheet.cell(2, 2), CellValue::empty());
     sheet.setNumber(1048576, 16384, 7.25);
     EXPECT_EQ(sheet.cell(1048576, 16384), CellValue::fromNumber(7.25));
+}
+
+TEST_F(WorksheetTest, CellsInFarRowsCostLittleMoreThanTheirChunks) {
+    // One cell at the foot of every column: 16384 chunks, 55 MB. What indexes them must stay
+    // small beside that; a child process under an address-space limit shows it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (200 << 20);
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        try {
+            for (int32_t column = 1; column <= Worksheet::kColumns; ++column) sheet.setNumber(Worksheet::kRows, column, column);
+        } catch (const std::bad_alloc&) {
+            _exit(1);
+        }
+        _exit(sheet.cell(Worksheet::kRows, Worksheet::kColumns) == CellValue::fromNumber(Worksheet::kColumns) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(WorksheetTest, EqualTextsShareOnePoolEntry) {

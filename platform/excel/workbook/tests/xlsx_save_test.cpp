@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -58,6 +60,7 @@ TEST(XlsxSaveTest, ValuesAndTextsComeBackAsTheyWere) {
         {2, 3, CellValue::fromText("_x0041_ stays literal")},
         {2, 4, CellValue::fromText("Grüße, 日本, 🙂")},
         {2, 5, CellValue::fromText("")},
+        {2, 6, CellValue::fromText("  blanks at both ends  ")},
         {3, 1, CellValue::fromBoolean(true)},
         {3, 2, CellValue::fromBoolean(false)},
         {4, 1, CellValue::fromError(ErrorValue::Null)},
@@ -86,6 +89,9 @@ TEST(XlsxSaveTest, ValuesAndTextsComeBackAsTheyWere) {
     EXPECT_EQ(back.cell(5, 2), CellValue::fromError(ErrorValue::Num));
     EXPECT_EQ(back.usedRange(), (Worksheet::Bounds{1, 1, 65536, 256}));
     EXPECT_EQ(reread->worksheetAt(1).cell(2, 2), CellValue::fromNumber(5.0));
+    // Other readers drop a text's outer blanks unless the file says to keep them.
+    EXPECT_NE(entry(copy, "xl/sharedStrings.xml").find("<si><t xml:space=\"preserve\">  blanks at both ends  </t></si>"),
+              std::string::npos);
 
     const std::string report = testing::runPython(R"(
 import sys, openpyxl
@@ -381,6 +387,14 @@ TEST(XlsxSaveTest, CopiesGoThroughATemporaryFileAndTheOriginalStaysUntouched) {
     workbook->worksheetAt(0).setNumber(1, 1, 2.0);
     workbook->saveCopyAs(copy);
     const std::string first = testing::readFile(copy);
+    // A new copy has the mode any new file gets under the umask, not the temporary file's.
+    const mode_t previousMask = ::umask(027);
+    workbook->saveCopyAs(folder.file("new.xlsx"));
+    ::umask(previousMask);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.file("new.xlsx").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    std::filesystem::remove(folder.file("new.xlsx"));
     workbook->saveCopyAs(copy);
     EXPECT_EQ(testing::readFile(copy).size(), first.size());
     EXPECT_EQ(testing::readFile(original), originalBytes);
