@@ -31,14 +31,14 @@ constexpr std::size_t kMaxSheets = 4096;
 constexpr std::size_t kMaxValueText = 256;
 // A text's characters may be written as _xHHHH_, seven bytes each: a longer raw text is too
 // long for a cell whatever it holds.
-constexpr std::size_t kMaxRawText = 7 * kMaxTextLength;
+constexpr std::size_t kMaxRawText = 7 * kMaxCellTextLength;
 // What a map entry costs besides its contents.
 constexpr std::size_t kNodeOverhead = 64;
 // Row numbers of a file are taken up to this, far beyond any sheet.
 constexpr int64_t kMaxRowNumber = int64_t{1} << 40;
 
-const std::string kTooLong = "longer than " + std::to_string(kMaxTextLength / 1000) + "," +
-                             std::to_string(kMaxTextLength % 1000) + " characters";
+const std::string kTooLong = "longer than " + std::to_string(kMaxCellTextLength / 1000) + "," +
+                             std::to_string(kMaxCellTextLength % 1000) + " characters";
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -77,6 +77,22 @@ std::string attributesExcept(XmlAttributes attributes, std::initializer_list<std
         appendAttribute(out, a[0], a[1]);
     }
     return out;
+}
+
+// The block "B2:C5" (or the one cell "B2") names, corners in any order; nothing for a malformed
+// one or one off the grid.
+std::optional<Worksheet::Bounds> parseBounds(std::string_view ref) {
+    const std::size_t colon = ref.find(':');
+    auto first = parseCellReference(ref.substr(0, colon));
+    auto last = colon == std::string_view::npos ? first : parseCellReference(ref.substr(colon + 1));
+    if (!first || !last) return std::nullopt;
+    for (const auto& [row, column] : {*first, *last}) {
+        if (row < 1 || row > Worksheet::kRows || column < 1 || column > Worksheet::kColumns) return std::nullopt;
+    }
+    return Worksheet::Bounds{static_cast<int32_t>(std::min(first->first, last->first)),
+                             static_cast<int32_t>(std::min(first->second, last->second)),
+                             static_cast<int32_t>(std::max(first->first, last->first)),
+                             static_cast<int32_t>(std::max(first->second, last->second))};
 }
 
 // "2024-03-01T12:30:00" as the spreadsheet's serial day number (1900 date system).
@@ -153,7 +169,13 @@ struct SheetEntry {
 class WorkbookXmlReader : public XmlHandler {
 public:
     std::vector<SheetEntry> sheets;
+    bool dates1904 = false;
     void startElement(std::string_view name, XmlAttributes attributes) override {
+        if (localName(name) == "workbookPr") {
+            const char* flag = findAttribute(attributes, "date1904");
+            dates1904 = flag && (std::string_view(flag) == "1" || std::string_view(flag) == "true");
+            return;
+        }
         if (localName(name) != "sheet") return;
         const char* sheetName = findAttribute(attributes, "name");
         // The relationship id is the attribute "id" of the relationships namespace, "r:id".
@@ -332,7 +354,7 @@ public:
         rich_ = false;
         phonetic_ = 0;
         inText_ = false;
-        if (textLength(text) > kMaxTextLength) {
+        if (textLength(text) > kMaxCellTextLength) {
             budget_.release(markup.size());
             return std::nullopt;
         }
@@ -412,6 +434,10 @@ public:
         }
         if (capturing_) {
             capture_.start(name, attributes);
+            if (depth_ == 3 && captureName_ == "mergeCells" && localName(name) == "mergeCell") {
+                const char* ref = findAttribute(attributes, "ref");
+                if (auto area = ref ? parseBounds(ref) : std::nullopt) sheet_.mergedAreas_.push_back(*area);
+            }
             return;
         }
         const std::string_view local = localName(name);
@@ -542,6 +568,10 @@ private:
                 formulaShared_ = type && std::string_view(type) == "shared" && si;
                 formulaIndex_ = formulaShared_ ? parseInteger(si).value_or(-1) : -1;
                 formulaMaster_ = formulaShared_ && findAttribute(attributes, "ref");
+                formulaArray_.reset();
+                if (type && std::string_view(type) == "array") {
+                    if (const char* ref = findAttribute(attributes, "ref")) formulaArray_ = parseBounds(ref);
+                }
             } else if (local == "is") {
                 inInline_ = true;
             }
@@ -655,7 +685,7 @@ private:
             payload = static_cast<uint64_t>(*index);
         } else if (cellType_ == "str") {
             const std::string text = unescapeSpreadsheetText(value_);
-            if (textLength(text) > kMaxTextLength) failCell("holds a text " + kTooLong);
+            if (textLength(text) > kMaxCellTextLength) failCell("holds a text " + kTooLong);
             kind = CellKind::Text;
             payload = sheet_.shared_.strings.intern(text);
         } else if (cellType_ == "b") {
@@ -686,7 +716,7 @@ private:
             chunk.tag[i] |= kFormula;
             sheet_.formulas_[Worksheet::cellKey(row, column)] =
                 Worksheet::Formula{std::move(formulaAttributes_), std::move(formulaText_),
-                                   formulaIndex_, formulaMaster_};
+                                   formulaIndex_, formulaMaster_, formulaArray_};
         }
     }
 
@@ -708,6 +738,7 @@ private:
     std::string formulaAttributes_, formulaText_;
     bool formulaShared_ = false, formulaMaster_ = false;
     int64_t formulaIndex_ = -1;
+    std::optional<Worksheet::Bounds> formulaArray_;
     RichTextCollector inline_;
 };
 
@@ -753,16 +784,32 @@ std::string resolveTarget(std::string_view sourcePart, std::string_view target) 
     return result;
 }
 
+void parseWhole(XmlHandler& handler, const std::string& partName, const std::string& data) {
+    XmlParser parser(handler, partName);
+    parser.feed(data.data(), data.size(), true);
+}
+
+// The cells a pivot table's report takes: its <location ref>.
+class PivotLocationReader : public XmlHandler {
+public:
+    std::optional<Worksheet::Bounds> location;
+    void startElement(std::string_view name, XmlAttributes attributes) override {
+        if (localName(name) != "location") return;
+        if (const char* ref = findAttribute(attributes, "ref")) location = parseBounds(ref);
+    }
+    void endElement(std::string_view) override {}
+    void characters(std::string_view) override {}
+};
+
+}  // namespace
+
 std::string relationshipsPartOf(std::string_view part) {
     const auto slash = part.rfind('/');
     const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
     return folderOf(part) + "_rels/" + std::string(file) + ".rels";
 }
 
-void parseWhole(XmlHandler& handler, const std::string& partName, const std::string& data) {
-    XmlParser parser(handler, partName);
-    parser.feed(data.data(), data.size(), true);
-}
+namespace {
 
 // The local name of a part's root element: what the part is, whatever its relationship says.
 class RootReader : public XmlHandler {
@@ -834,6 +881,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         WorkbookXmlReader sheetList;
         parseWhole(sheetList, package.workbookPart, zip.read(package.workbookPart));
         if (sheetList.sheets.empty()) throw PartError("not a workbook (it lists no sheets)");
+        workbook->dates1904_ = sheetList.dates1904;
 
         RelationshipsReader rels;
         const std::string relsName = relationshipsPartOf(package.workbookPart);
@@ -927,6 +975,14 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             if (auto sheetRels = zip.find(relationshipsPartOf(entry.part))) {
                 RelationshipsReader tableRels;
                 parseWhole(tableRels, *sheetRels, zip.read(*sheetRels));
+                for (const auto& [id, link] : tableRels.byId) {
+                    if (link.external || !endsWith(link.type, "/pivotTable")) continue;
+                    auto pivotPart = zip.find(resolveTarget(entry.part, link.target));
+                    if (!pivotPart) continue;
+                    PivotLocationReader pivot;
+                    parseWhole(pivot, *pivotPart, zip.read(*pivotPart));
+                    if (pivot.location) worksheet->pivotTables_.push_back({*pivot.location, *pivotPart, id});
+                }
                 for (const auto& [id, rel] : tableRels.byId) {
                     if (rel.external || !endsWith(rel.type, "/table")) continue;
                     auto tablePart = zip.find(resolveTarget(entry.part, rel.target));

@@ -23,7 +23,10 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace excel_model {
 
@@ -300,13 +303,15 @@ std::string folderOf(std::string_view part) {
     return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
 }
 
-std::string rewriteContentTypes(const std::string& name, const std::string& data, const std::string* droppedPart,
+std::string rewriteContentTypes(const std::string& name, const std::string& data, const std::set<std::string>& droppedParts,
                                 const std::vector<AddedPart>& added) {
     Rewriter rewriter;
     rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
-        if (local != "Override" || !droppedPart) return false;
+        if (local != "Override") return false;
         const char* part = findAttribute(attributes, "PartName");
-        return part && equalIgnoringCase(part, "/" + *droppedPart);
+        return part && std::ranges::any_of(droppedParts, [&](const std::string& dropped) {
+                   return equalIgnoringCase(part, "/" + dropped);
+               });
     };
     rewriter.beforeEnd = [&](std::string_view name) {
         std::string xml;
@@ -347,6 +352,16 @@ std::string rewriteWorkbookRels(const std::string& name, const std::string& data
             xml += "/>";
         }
         return xml;
+    };
+    return rewriter.rewrite(name, data);
+}
+
+// A part's relationships without the ones whose ids are given.
+std::string withoutRelationships(const std::string& name, const std::string& data, const std::set<std::string>& ids) {
+    Rewriter rewriter;
+    rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
+        const char* id = findAttribute(attributes, "Id");
+        return local == "Relationship" && id && ids.count(id);
     };
     return rewriter.rewrite(name, data);
 }
@@ -547,15 +562,32 @@ void Workbook::saveCopyAs(const std::string& path) const {
         const bool addStyles = !package.hasStyles && shared.styles.changed();
         if (addStrings) added.push_back({freeName(folder + "sharedStrings.xml"), "sharedStrings"});
         if (addStyles) added.push_back({freeName(folder + "styles.xml"), "styles"});
-        const SourceEntry* calcChain = nullptr;
+        std::set<std::string> droppedParts;
         for (const auto& entry : package.entries) {
-            if (entry.role == SourceEntry::Role::CalcChain) calcChain = &entry;
+            if (entry.role == SourceEntry::Role::CalcChain) droppedParts.insert(entry.name);
         }
-        const bool listsChange = calcChain || !added.empty();
+        // Pivot tables that a clear removed: their parts, and the sheets' relationships to them.
+        std::map<std::string, std::set<std::string>> droppedLinks;  // by relationships part
+        for (const WorksheetXml& xml : package.worksheets) {
+            for (const auto& pivot : xml.sheet->pivotTables_) {
+                if (!pivot.removed) continue;
+                droppedParts.insert(pivot.part);
+                droppedParts.insert(relationshipsPartOf(pivot.part));
+                droppedLinks[relationshipsPartOf(xml.entry)].insert(pivot.relationshipId);
+            }
+        }
+        const bool listsChange = !droppedParts.empty() || !added.empty();
 
         for (const auto& entry : package.entries) {
             switch (entry.role) {
             case SourceEntry::Role::Keep:
+                if (droppedParts.count(entry.name)) break;
+                if (auto links = droppedLinks.find(entry.name); links != droppedLinks.end()) {
+                    rewrite(entry, [&](const std::string& name, const std::string& data) {
+                        return withoutRelationships(name, data, links->second);
+                    });
+                    break;
+                }
                 copyEntry(entry);
                 break;
             case SourceEntry::Role::Worksheet: {
@@ -590,7 +622,7 @@ void Workbook::saveCopyAs(const std::string& path) const {
                     break;
                 }
                 rewrite(entry, [&](const std::string& name, const std::string& data) {
-                    return rewriteContentTypes(name, data, calcChain ? &calcChain->name : nullptr, added);
+                    return rewriteContentTypes(name, data, droppedParts, added);
                 });
                 break;
             case SourceEntry::Role::WorkbookRels:

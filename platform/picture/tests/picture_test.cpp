@@ -322,6 +322,42 @@ TEST_F(RenderTest, EveryFormatArrivesInItsOwnColours) {
     }
 }
 
+std::size_t timesIn(const std::string& haystack, const std::string& needle) {
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(RenderTest, JpegDrawnWholeReachesThePdfAsItsOwnFileOnce) {
+    constexpr std::uint32_t kColour = 0x3366CC;
+    const std::string jpeg = picture_files::Jpeg(64, 48, false, kColour);
+    const std::string cmyk = cmykJpeg(64, 48, kColour);
+    IPicture* photo = nullptr;
+    IPicture* inks = nullptr;
+    ASSERT_EQ(load(jpeg, &photo), S_OK);
+    ASSERT_EQ(load(cmyk, &inks), S_OK);
+    LONG width = 0, height = 0;
+    photo->get_Width(&width);
+    photo->get_Height(&height);
+    // Whole twice, then its left half; the four-ink JPEG whole. 72 points apart.
+    EXPECT_EQ(photo->Render(dc_, 0, 0, 600, 600, 0, height, width, -height, nullptr), S_OK);
+    EXPECT_EQ(photo->Render(dc_, 600, 0, 600, 600, 0, height, width, -height, nullptr), S_OK);
+    EXPECT_EQ(photo->Render(dc_, 1200, 0, 600, 600, 0, height, width / 2, -height, nullptr), S_OK);
+    EXPECT_EQ(inks->Render(dc_, 1800, 0, 600, 600, 0, height, width, -height, nullptr), S_OK);
+    photo->Release();
+    inks->Release();
+    const auto& job = finish();
+    EXPECT_EQ(timesIn(job.pdf, jpeg), 1u);
+    // Four-ink files go as their decoded pixels: writers disagree on how they store the inks.
+    EXPECT_EQ(timesIn(job.pdf, cmyk), 0u);
+    for (int slot = 0; slot < 4; ++slot) {
+        const std::uint32_t seen = pdf_reader::colorAt(job.pdf, 0, 18 + 72 * slot + 36, 18 + 36);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(static_cast<int>(seen >> shift & 0xFF), static_cast<int>(kColour >> shift & 0xFF), 3)
+                << "slot " << slot << " " << std::hex << seen;
+    }
+}
+
 TEST_F(RenderTest, NoDeviceContextOrOneWithoutAPageFails) {
     EXPECT_EQ(picture_->Render(nullptr, 0, 0, 10, 10, 0, hmHeight_, hmWidth_, -hmHeight_, nullptr),
               E_INVALIDARG);
