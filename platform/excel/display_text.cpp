@@ -120,6 +120,7 @@ struct Token {
 struct Section {
     std::vector<Token> tokens;
     bool dateOrTime = false;
+    bool currency = false;  // shows "$" or the symbol of a [$symbol-locale] tag
 };
 
 bool startsWithNoCase(std::string_view s, std::size_t at, std::string_view word) {
@@ -156,6 +157,7 @@ std::vector<std::string> splitSections(std::string_view format) {
 Section parseSection(std::string_view s) {
     Section section;
     auto literal = [&](std::string text) {
+        if (text.find('$') != std::string::npos) section.currency = true;
         if (!section.tokens.empty() && section.tokens.back().kind == Kind::Literal)
             section.tokens.back().text += text;
         else
@@ -182,6 +184,7 @@ Section parseSection(std::string_view s) {
             std::string_view inside = s.substr(i + 1, end - i - 1);
             if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos)
                 section.dateOrTime = true;  // elapsed time
+            if (inside.size() > 1 && inside[0] == '$' && inside[1] != '-') section.currency = true;
             i = end;
         } else if (startsWithNoCase(s, i, "general")) {
             section.tokens.push_back({Kind::General, {}});
@@ -396,6 +399,13 @@ std::string formattedNumber(double value, std::string_view format) {
     if (value == 0 && count >= 3) return renderMagnitude(parseSection(parts[2]), 0.0);
     std::string text = renderMagnitude(parseSection(parts[0]), std::fabs(value));
     return value < 0 && !showsOnlyZeros(text) ? "-" + text : text;
+}
+
+NumberKind numberKind(std::string_view format) {
+    if (isGeneral(format)) return NumberKind::Plain;
+    const Section first = parseSection(splitSections(format)[0]);
+    if (first.dateOrTime) return NumberKind::Date;
+    return first.currency ? NumberKind::Currency : NumberKind::Plain;
 }
 
 std::string formattedText(std::string_view text, std::string_view format) {

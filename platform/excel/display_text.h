@@ -22,4 +22,11 @@ std::string generalNumberText(double value);
 std::string formattedNumber(double value, std::string_view format);
 std::string formattedText(std::string_view text, std::string_view format);
 
+// What a format makes of a number, judged by its first section: a date when
+// it has date or time codes (elapsed time "[h]" included), currency when it
+// shows a "$" (bare, escaped or quoted) or the symbol of a "[$symbol-locale]"
+// tag, a plain number otherwise.
+enum class NumberKind { Plain, Date, Currency };
+NumberKind numberKind(std::string_view format);
+
 }  // namespace excel_server

@@ -50,20 +50,34 @@ std::string RangeObject::address() const {
     return rangeAddress(block_.firstRow, block_.firstColumn, block_.lastRow, block_.lastColumn);
 }
 
+void RangeObject::refusePartialChange(bool clearing) const {
+    using Guarded = excel_model::Worksheet::Guarded;
+    const auto guarded = worksheet_.refusedChange(
+        {block_.firstRow, block_.firstColumn, block_.lastRow, block_.lastColumn}, clearing);
+    if (!guarded) return;
+    switch (*guarded) {
+    case Guarded::ArrayFormula: throw ExcelException("You can't change part of an array.");
+    case Guarded::MergedArea: throw ExcelException("Cannot change part of a merged cell.");
+    case Guarded::PivotTable: throw ExcelException("Cannot change this part of a PivotTable report.");
+    }
+}
+
 void RangeObject::invoke(const Member& member, Call& call) {
     switch (member.id) {
     case kValue:
         if (member.kind == DISPATCH_PROPERTYGET) {
             VARIANT value;
-            getRangeValue(worksheet_, block_, value);
+            getRangeValue(worksheet_, workbookState().model->dates1904(), block_, value);
             call.returnValue(value);
         } else {
+            refusePartialChange(false);
             putRangeValue(worksheet_, block_, call.putValue());
             renameTableColumns(worksheet_, block_);
             workbookState().saved = false;
         }
         break;
     case kClearContents:
+        refusePartialChange(true);
         worksheet_.clearContents(block_.firstRow, block_.firstColumn, block_.lastRow, block_.lastColumn);
         renameTableColumns(worksheet_, block_);
         workbookState().saved = false;

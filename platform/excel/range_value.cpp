@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "display_text.h"
 #include "failures.h"
 #include "ole/text.h"
 #include "typed_input.h"
@@ -57,28 +58,47 @@ double numberOf(const VARIANT& value) {
     }
 }
 
+// The smallest magnitude a cell holds; anything nearer zero, and -0, is 0.
+constexpr double kSmallestNumber = 2.2251e-308;
+
 // A cell cannot hold NaN or an infinity; it shows #NUM! instead.
 void storeNumber(excel_model::Worksheet& sheet, int row, int column, double number) {
-    if (std::isfinite(number))
-        sheet.setNumber(row, column, number);
-    else
+    if (!std::isfinite(number))
         sheet.setCell(row, column, CellValue::fromError(ErrorValue::Num));
+    else
+        sheet.setNumber(row, column, std::fabs(number) < kSmallestNumber ? 0.0 : number);
+}
+
+// A longer text is cut, as the application cuts it, but never between the
+// two halves of a surrogate pair.
+std::u16string_view cellSized(std::u16string_view text) {
+    if (text.size() <= excel_model::kMaxCellTextLength) return text;
+    std::size_t length = excel_model::kMaxCellTextLength;
+    if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+    return text.substr(0, length);
 }
 
 void storeText(excel_model::Worksheet& sheet, int row, int column, BSTR text) {
-    UINT length = text ? SysStringLen(text) : 0;
-    if (length == 0) {
-        sheet.setCell(row, column, CellValue::empty());
-        return;
+    const std::u16string_view given(text, text ? SysStringLen(text) : 0);
+    const std::string format = sheet.numberFormat(row, column);
+    TypedEntry entry;
+    entry.text = given;
+    // A cell formatted as text takes the text as it is.
+    if (format != "@") entry = typedEntry(given);
+    switch (entry.kind) {
+    case TypedEntry::Kind::Number:
+        storeNumber(sheet, row, column, entry.number);
+        if (!entry.format.empty() && format == "General")
+            sheet.setNumberFormat(row, column, row, column, std::string(entry.format));
+        break;
+    case TypedEntry::Kind::Boolean: sheet.setCell(row, column, CellValue::fromBoolean(entry.boolean)); break;
+    case TypedEntry::Kind::Text:
+        if (entry.text.empty())
+            sheet.setCell(row, column, CellValue::empty());
+        else
+            sheet.setCell(row, column, CellValue::fromText(ole::narrow(cellSized(entry.text))));
+        break;
     }
-    std::u16string_view view(text, length);
-    // As typed input: a text that reads as a number becomes that number,
-    // except in a cell formatted as text.
-    if (auto number = numberFromTypedText(view); number && sheet.numberFormat(row, column) != "@") {
-        sheet.setNumber(row, column, *number);
-        return;
-    }
-    sheet.setCell(row, column, CellValue::fromText(ole::narrow(view)));
 }
 
 // `value` has passed storable().
@@ -151,14 +171,89 @@ void putArray(excel_model::Worksheet& sheet, const Block& block, const VARIANT& 
     }
 }
 
-// Fills `out`, which is empty; throws std::bad_alloc when a text cannot be made.
-void load(const CellValue& cell, VARIANT& out) {
-    switch (cell.kind) {
-    case excel_model::CellKind::Empty: break;
-    case excel_model::CellKind::Number:
+// The day a serial number names, in days from 30 December 1899; nothing
+// where the application shows "####" (before its first day, from the year
+// 10000 on) and for 29 February 1900, which the 1900 date system counts but
+// the calendar does not have.
+std::optional<DATE> dateFromSerial(double serial, bool dates1904) {
+    constexpr double kYear10000 = 2958466;  // as a day of the 1900 date system
+    constexpr double kDays1900To1904 = 1462;
+    if (dates1904) {
+        if (serial < 0 || serial >= kYear10000 - kDays1900To1904) return std::nullopt;
+        return serial + kDays1900To1904;
+    }
+    if (serial < 0 || serial >= kYear10000) return std::nullopt;
+    if (serial < 1) return serial;  // a time of day alone
+    if (serial < 60) return serial + 1;
+    if (serial < 61) return std::nullopt;
+    return serial;
+}
+
+// The amount in units of 1/10,000, rounded half to even; nothing beyond the
+// currency type's range.
+std::optional<LONGLONG> currencyFrom(double amount) {
+    const double units = std::nearbyint(amount * 10000);
+    if (!(std::fabs(units) < 9223372036854775808.0)) return std::nullopt;
+    return static_cast<LONGLONG>(units);
+}
+
+// Loads cells into VARIANTs as Range.Value gives them: a number under a date
+// or time format as VT_DATE, under a currency format as VT_CY, where that
+// type holds it, and as VT_R8 otherwise.
+class CellLoader {
+public:
+    CellLoader(const excel_model::Worksheet& sheet, bool dates1904) : sheet_(sheet), dates1904_(dates1904) {}
+
+    // Fills `out`, which is empty; throws std::bad_alloc when a text cannot be made.
+    void load(int row, int column, VARIANT& out) {
+        const CellValue cell = sheet_.cell(row, column);
+        if (cell.kind == excel_model::CellKind::Number)
+            loadNumber(cell.number, kindAt(row, column), out);
+        else
+            loadOther(cell, out);
+    }
+
+private:
+    // Blocks mostly share a format: the last one's kind is kept.
+    NumberKind kindAt(int row, int column) {
+        std::string format = sheet_.numberFormat(row, column);
+        if (format != lastFormat_) {
+            lastKind_ = numberKind(format);
+            lastFormat_ = std::move(format);
+        }
+        return lastKind_;
+    }
+
+    void loadNumber(double number, NumberKind kind, VARIANT& out) const {
+        if (kind == NumberKind::Date) {
+            if (std::optional<DATE> date = dateFromSerial(number, dates1904_)) {
+                out.vt = VT_DATE;
+                out.date = *date;
+                return;
+            }
+        } else if (kind == NumberKind::Currency) {
+            if (std::optional<LONGLONG> units = currencyFrom(number)) {
+                out.vt = VT_CY;
+                out.cyVal.int64 = *units;
+                return;
+            }
+        }
         out.vt = VT_R8;
-        out.dblVal = cell.number;
-        break;
+        out.dblVal = number;
+    }
+
+    static void loadOther(const CellValue& cell, VARIANT& out);
+
+    const excel_model::Worksheet& sheet_;
+    const bool dates1904_;
+    std::string lastFormat_ = "General";
+    NumberKind lastKind_ = NumberKind::Plain;
+};
+
+void CellLoader::loadOther(const CellValue& cell, VARIANT& out) {
+    switch (cell.kind) {
+    case excel_model::CellKind::Empty:
+    case excel_model::CellKind::Number: break;
     case excel_model::CellKind::Text:
         out.bstrVal = ole::allocBstrFromNarrow(cell.text.c_str());
         if (!out.bstrVal) throw std::bad_alloc();
@@ -193,10 +288,11 @@ void putRangeValue(excel_model::Worksheet& sheet, const Block& block, const VARI
         for (int row = block.firstRow; row <= block.lastRow; ++row) store(sheet, row, column, value);
 }
 
-void getRangeValue(const excel_model::Worksheet& sheet, const Block& block, VARIANT& result) {
+void getRangeValue(const excel_model::Worksheet& sheet, bool dates1904, const Block& block, VARIANT& result) {
     VariantInit(&result);
+    CellLoader loader(sheet, dates1904);
     if (block.rows() == 1 && block.columns() == 1) {
-        load(sheet.cell(block.firstRow, block.firstColumn), result);
+        loader.load(block.firstRow, block.firstColumn, result);
         return;
     }
     SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(block.rows()), 1}, {static_cast<ULONG>(block.columns()), 1}};
@@ -208,7 +304,7 @@ void getRangeValue(const excel_model::Worksheet& sheet, const Block& block, VARI
         std::size_t index = 0;  // the first dimension (rows) varies fastest
         for (int column = block.firstColumn; column <= block.lastColumn; ++column)
             for (int row = block.firstRow; row <= block.lastRow; ++row)
-                load(sheet.cell(row, column), elements[index++]);
+                loader.load(row, column, elements[index++]);
     } catch (...) {
         SafeArrayDestroy(array);
         throw;

@@ -46,6 +46,8 @@ typedef struct tagVARIANT {
         SHORT iVal;
         FLOAT fltVal;
         DOUBLE dblVal;
+        CY cyVal;
+        DATE date;
         VARIANT_BOOL boolVal;
         SCODE scode;
         BSTR bstrVal;
@@ -67,6 +69,8 @@ typedef const VARIANT* LPCVARIANT;
 #define V_I4(X) ((X)->lVal)
 #define V_R4(X) ((X)->fltVal)
 #define V_R8(X) ((X)->dblVal)
+#define V_CY(X) ((X)->cyVal)
+#define V_DATE(X) ((X)->date)
 #define V_BOOL(X) ((X)->boolVal)
 #define V_ERROR(X) ((X)->scode)
 #define V_BSTR(X) ((X)->bstrVal)

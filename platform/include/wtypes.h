@@ -21,6 +21,16 @@ typedef const TCHAR* LPCTSTR;
 typedef void* PVOID;
 typedef WORD VARTYPE;
 typedef SHORT VARIANT_BOOL;
+// Days since 30 December 1899, the time of day as the fraction.
+typedef double DATE;
+// A currency amount: the value times 10,000, as a 64-bit integer.
+typedef union tagCY {
+    struct {
+        ULONG Lo;
+        LONG Hi;
+    };
+    LONGLONG int64;
+} CY;
 typedef LONG DISPID;
 typedef DISPID MEMBERID;
 
@@ -34,6 +44,8 @@ enum VARENUM {
     VT_I4 = 3,
     VT_R4 = 4,
     VT_R8 = 5,
+    VT_CY = 6,
+    VT_DATE = 7,
     VT_BSTR = 8,
     VT_DISPATCH = 9,
     VT_ERROR = 10,

@@ -23,7 +23,9 @@ ULONG elementSize(VARTYPE vt) {
         case VT_I4:
         case VT_R4:
         case VT_ERROR: return 4;
-        case VT_R8: return 8;
+        case VT_R8:
+        case VT_CY:
+        case VT_DATE: return 8;
         case VT_BSTR: return sizeof(BSTR);
         case VT_DISPATCH:
         case VT_UNKNOWN: return sizeof(IUnknown*);

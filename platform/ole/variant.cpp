@@ -21,6 +21,8 @@ bool isScalarType(VARTYPE vt) {
         case VT_I4:
         case VT_R4:
         case VT_R8:
+        case VT_CY:
+        case VT_DATE:
         case VT_BSTR:
         case VT_DISPATCH:
         case VT_ERROR:
@@ -106,6 +108,8 @@ HRESULT numberOf(const VARIANT* src, double* value) {
         case VT_I4: *value = src->lVal; return S_OK;
         case VT_R4: *value = src->fltVal; return S_OK;
         case VT_R8: *value = src->dblVal; return S_OK;
+        case VT_CY: *value = static_cast<double>(src->cyVal.int64) / 10000.0; return S_OK;
+        case VT_DATE: *value = src->date; return S_OK;
         case VT_BOOL: *value = src->boolVal ? -1 : 0; return S_OK;
         case VT_UI1: *value = src->bVal; return S_OK;
         case VT_BSTR: {

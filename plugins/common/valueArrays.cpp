@@ -28,6 +28,10 @@ std::optional<double> storedNumber(const VARIANT& value) {
         return value.lVal;
     case VT_UI1:
         return value.bVal;
+    case VT_CY:
+        return static_cast<double>(value.cyVal.int64) / 10000.0;
+    case VT_DATE:
+        return value.date;
     default:
         return std::nullopt;
     }

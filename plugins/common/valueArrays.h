@@ -9,7 +9,8 @@
 #include <optional>
 
 // The number a cell value holds when it is stored as one (any numeric VARIANT
-// type); nothing for an empty cell, a boolean, a text or an error value.
+// type, a currency amount, a date as its days from 30 December 1899); nothing
+// for an empty cell, a boolean, a text or an error value.
 std::optional<double> storedNumber(const VARIANT& value);
 
 // A cell value as a block element's number: a number itself, an empty cell 0,

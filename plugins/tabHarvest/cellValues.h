@@ -10,11 +10,13 @@
 #include <string>
 
 // In a text slot: a text as it is (narrowed to the ANSI code page), an empty
-// cell "", a number as the spreadsheet shows it in General format, a boolean
+// cell "", a number (a date or currency amount too, as its number) as the
+// spreadsheet shows it in General format, a boolean
 // "TRUE" or "FALSE", an error value its sign such as "#N/A".
 std::string cellText(const VARIANT& value);
 
-// In a number slot: a number as it is, an empty cell 0, a text the number it
+// In a number slot: a number as it is (a date or currency amount too), an
+// empty cell 0, a text the number it
 // reads as (else NaN), a boolean 1 or 0, an error value NaN.
 double cellNumber(const VARIANT& value);
 

@@ -160,34 +160,181 @@ TEST_F(Ranges, ScalarValuesBecomeCells) {
     EXPECT_EQ(put("A10", "A10", error(E_FAIL)), DISP_E_TYPEMISMATCH);
 }
 
-TEST_F(Ranges, TextsThatReadAsNumbersAreStoredAsNumbers) {
+TEST_F(Ranges, TextsAreTakenAsTypedInput) {
     struct Case {
         const char* text;
         CellValue cell;
+        const char* format;  // the General cell's format afterwards
     } cases[] = {
-        {"3", CellValue::fromNumber(3)},           {" -1.5e2 ", CellValue::fromNumber(-150)},
-        {"4.", CellValue::fromNumber(4)},          {"1.e+003", CellValue::fromNumber(1000)},
-        {"+.5", CellValue::fromNumber(0.5)},       {"", CellValue::empty()},
-        {"abc", CellValue::fromText("abc")},       {"5%", CellValue::fromText("5%")},
-        {"1,000", CellValue::fromText("1,000")},   {"=1+1", CellValue::fromText("=1+1")},
-        {"TRUE", CellValue::fromText("TRUE")},     {"2024-01-01", CellValue::fromText("2024-01-01")},
-        {"#N/A", CellValue::fromText("#N/A")},     {"  ", CellValue::fromText("  ")},
-        {"Grüße", CellValue::fromText("Grüße")},
+        {"3", CellValue::fromNumber(3), "General"},
+        {" -1.5e2 ", CellValue::fromNumber(-150), "General"},
+        {"1,000", CellValue::fromNumber(1000), "#,##0"},
+        {"1,234.5", CellValue::fromNumber(1234.5), "#,##0.00"},
+        {"50%", CellValue::fromNumber(0.5), "0%"},
+        {"$5", CellValue::fromNumber(5), "\"$\"#,##0"},
+        {"-$2.50", CellValue::fromNumber(-2.5), "\"$\"#,##0.00"},
+        {"TRUE", CellValue::fromBoolean(true), "General"},
+        {"false", CellValue::fromBoolean(false), "General"},
+        {"'007", CellValue::fromText("007"), "General"},
+        {"'", CellValue::empty(), "General"},
+        {"", CellValue::empty(), "General"},
+        {"=1+1", CellValue::fromText("=1+1"), "General"},
+        {"2024-01-01", CellValue::fromText("2024-01-01"), "General"},
+        {"1,00", CellValue::fromText("1,00"), "General"},
+        {"#N/A", CellValue::fromText("#N/A"), "General"},
+        {"  ", CellValue::fromText("  "), "General"},
+        {"Grüße", CellValue::fromText("Grüße"), "General"},
     };
     for (const Case& c : cases) {
         sheet1().setCell(11, 1, CellValue::fromText("before"));
+        sheet1().setNumberFormat(11, 1, 11, 1, "General");
         ASSERT_EQ(put("A11", "A11", text(c.text)), S_OK) << c.text;
         EXPECT_EQ(sheet1().cell(11, 1), c.cell) << "'" << c.text << "'";
+        EXPECT_EQ(sheet1().numberFormat(11, 1), c.format) << "'" << c.text << "'";
     }
 }
 
-TEST_F(Ranges, ACellFormattedAsTextKeepsANumericText) {
+TEST_F(Ranges, AFormattedCellKeepsItsFormatAndATextCellTakesTheTextAsItIs) {
+    struct Case {
+        const char* cell;
+        const char* text;
+        CellValue value;
+    } cases[] = {
+        {"B2", "50%", CellValue::fromNumber(0.5)},     {"B2", "$1,000", CellValue::fromNumber(1000)},
+        {"B2", "42", CellValue::fromNumber(42)},       {"C2", "42", CellValue::fromText("42")},
+        {"C2", "TRUE", CellValue::fromText("TRUE")},   {"C2", "'x", CellValue::fromText("'x")},
+        {"C2", "1,000", CellValue::fromText("1,000")},
+    };
+    ASSERT_EQ(sheet1().numberFormat(2, 2), "0.000");
     ASSERT_EQ(sheet1().numberFormat(2, 3), "@");
-    ASSERT_EQ(put("C2", "C2", text("42")), S_OK);
-    EXPECT_EQ(sheet1().cell(2, 3), CellValue::fromText("42"));
-    // A number format other than text still reads the text as typed input.
-    ASSERT_EQ(put("B2", "B2", text("42")), S_OK);
-    EXPECT_EQ(sheet1().cell(2, 2), CellValue::fromNumber(42));
+    for (const Case& c : cases) {
+        ASSERT_EQ(put(c.cell, c.cell, text(c.text)), S_OK) << c.text;
+        auto at = *excel_server::parseCellAddress(excel_tests::widen(c.cell));
+        EXPECT_EQ(sheet1().cell(at.row, at.column), c.value) << c.cell << " '" << c.text << "'";
+    }
+    EXPECT_EQ(sheet1().numberFormat(2, 2), "0.000");
+    EXPECT_EQ(sheet1().numberFormat(2, 3), "@");
+}
+
+TEST_F(Ranges, NumbersNearerZeroThanTheSmallestACellHoldsBecomeZero) {
+    const double kept = 2.2251e-308;
+    Var values = variantArray(1, 7, {number(-0.0), number(1e-310), number(-2.2e-308), number(kept), text("-0"),
+                                     text("1e-320"), text("-0.0%")});
+    ASSERT_EQ(put("A43", "G43", values), S_OK);
+    for (int column = 1; column <= 7; ++column) {
+        const CellValue cell = sheet1().cell(43, column);
+        ASSERT_EQ(cell.kind, CellKind::Number) << column;
+        EXPECT_EQ(cell.number, column == 4 ? kept : 0.0) << column;
+        EXPECT_FALSE(std::signbit(cell.number)) << column;
+    }
+    Var doubles = doubleArray(1, 2, {-0.0, -4e-320});
+    ASSERT_EQ(put("A44", "B44", doubles), S_OK);
+    EXPECT_FALSE(std::signbit(sheet1().cell(44, 1).number));
+    EXPECT_EQ(sheet1().cell(44, 2), CellValue::fromNumber(0));
+}
+
+TEST_F(Ranges, ALongerTextIsCutAt32767Characters) {
+    struct Case {
+        std::u16string text;
+        std::size_t kept;  // UTF-16 code units
+    } cases[] = {
+        {std::u16string(32767, u'a'), 32767},
+        {std::u16string(40000, u'b'), 32767},
+        // A pair that the limit would split goes whole.
+        {std::u16string(32766, u'c') + u"\U0001F600" + u"d", 32766},
+        {u"'" + std::u16string(32767, u'e'), 32767},
+    };
+    for (const Case& c : cases) {
+        Var value;
+        value.get().vt = VT_BSTR;
+        value.get().bstrVal = SysAllocStringLen(c.text.data(), static_cast<UINT>(c.text.size()));
+        ASSERT_EQ(put("A45", "A45", value), S_OK);
+        Outcome back = get("A45", "A45");
+        ASSERT_EQ(back.result.get().vt, VT_BSTR);
+        EXPECT_EQ(SysStringLen(back.result.get().bstrVal), c.kept);
+        const std::u16string_view expected = std::u16string_view(c.text).substr(c.text[0] == u'\'' ? 1 : 0, c.kept);
+        EXPECT_EQ(std::u16string_view(back.result.get().bstrVal, c.kept), expected);
+    }
+}
+
+TEST_F(Ranges, DateAndCurrencyFormatsGiveDatesAndCurrencyAmounts) {
+    struct Case {
+        const char* format;
+        double number;
+        VARTYPE type;
+        double value;  // the date, the amount, or the number itself
+    } cases[] = {
+        {"mm-dd-yy", 45292.25, VT_DATE, 45292.25},
+        {"yyyy-mm-dd hh:mm", 61, VT_DATE, 61},
+        {"h:mm AM/PM", 0.5, VT_DATE, 0.5},
+        {"[h]:mm:ss", 0.75, VT_DATE, 0.75},
+        {"[$-409]d-mmm", 45000, VT_DATE, 45000},
+        // Before March 1900 the sheet counts a 29 February 1900 that DATE does not.
+        {"d-mmm-yy", 1, VT_DATE, 2},
+        {"d-mmm-yy", 59.5, VT_DATE, 60.5},
+        {"d-mmm-yy", 60, VT_R8, 60},
+        {"mm-dd-yy", -1, VT_R8, -1},
+        {"mm-dd-yy", 2958466, VT_R8, 2958466},
+        {"\"$\"#,##0.00_);(\"$\"#,##0.00)", 1.23456, VT_CY, 1.2346},
+        {"$#,##0", -7, VT_CY, -7},
+        {"\\$0.00", 1.00004, VT_CY, 1.0},
+        {"[$\u20ac-407]#,##0.00", 2.5, VT_CY, 2.5},
+        {"_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)", 3, VT_CY, 3},
+        {"\"$\"#,##0", 1e16, VT_R8, 1e16},
+        {"[$-409]0.00", 2, VT_R8, 2},
+        {"0.00E+00", 2, VT_R8, 2},
+        {"\"day\" 0", 2, VT_R8, 2},
+        {"[Red]0.0", 2, VT_R8, 2},
+        {"General", 2, VT_R8, 2},
+        {"@", 2, VT_R8, 2},
+    };
+    for (const Case& c : cases) {
+        sheet1().setNumber(46, 1, c.number);
+        sheet1().setNumberFormat(46, 1, 46, 1, c.format);
+        Outcome back = get("A46", "A46");
+        const VARIANT& v = back.result.get();
+        ASSERT_EQ(v.vt, c.type) << c.format << " " << c.number;
+        const double value = v.vt == VT_DATE ? v.date : v.vt == VT_CY ? v.cyVal.int64 / 10000.0 : v.dblVal;
+        EXPECT_EQ(value, c.value) << c.format << " " << c.number;
+    }
+    // In a block, each cell by its own format.
+    sheet1().setNumberFormat(46, 2, 46, 2, "0.000");
+    sheet1().setNumber(46, 2, 1);
+    sheet1().setNumberFormat(46, 3, 46, 3, "mm-dd-yy");
+    sheet1().setNumber(46, 3, 45292);
+    sheet1().setCell(46, 4, CellValue::fromText("$5"));
+    Outcome block = get("A46", "D46");
+    ASSERT_EQ(block.result.get().vt, VT_ARRAY | VT_VARIANT);
+    VARTYPE types[4] = {};
+    for (LONG column = 1; column <= 4; ++column) {
+        LONG indexes[2] = {1, column};
+        Var element;
+        SafeArrayGetElement(block.result.get().parray, indexes, &element.get());
+        types[column - 1] = element.get().vt;
+    }
+    EXPECT_EQ(types[0], VT_R8);
+    EXPECT_EQ(types[1], VT_R8);
+    EXPECT_EQ(types[2], VT_DATE);
+    EXPECT_EQ(types[3], VT_BSTR);
+}
+
+TEST_F(Ranges, AWorkbookCountingFrom1904GivesTheDayItsSerialNames) {
+    ScratchFolder folder;
+    const std::string path = folder.file("1904.xlsx");
+    std::string output;
+    ASSERT_EQ(runWorkbooksScript({"dates1904", path}, &output), 0) << output;
+    Ref workbook = open(path);
+    Ref sheet = ExcelTest::sheet(workbook.get(), 1);
+    excel_model::Worksheet& model = modelSheet(0, 1);
+    model.setNumberFormat(1, 1, 2, 1, "yyyy-mm-dd");
+    model.setNumber(1, 1, 0);   // 1 January 1904
+    model.setNumber(2, 1, -1);  // before the first day
+    Ref first = range(sheet.get(), "A1", "A1");
+    Outcome day = call(first.get(), dispid::Value, kGet);
+    ASSERT_EQ(day.result.get().vt, VT_DATE);
+    EXPECT_EQ(day.result.get().date, 1462);
+    Ref second = range(sheet.get(), "A2", "A2");
+    EXPECT_EQ(call(second.get(), dispid::Value, kGet).result.get().vt, VT_R8);
 }
 
 TEST_F(Ranges, AnArrayFillsFromTheTopLeftAndMissingCellsGetNA) {

@@ -1,6 +1,7 @@
 """Workbooks for the spreadsheet application's tests, written and read with openpyxl.
 
 usage: workbooks.py fixture PATH          the small workbook most tests open
+       workbooks.py dates1904 PATH        a workbook that counts its dates from 1904
        workbooks.py template PATH         the round trip's template
        workbooks.py check-copy PATH       checks the round trip's saved copy
 """
@@ -9,6 +10,7 @@ import sys
 from openpyxl import Workbook, load_workbook
 from openpyxl.chart import BarChart, Reference
 from openpyxl.styles import Font
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
 
 
 def fixture(path):
@@ -34,6 +36,12 @@ def fixture(path):
     chart = BarChart()
     chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=2))
     wb.create_chartsheet("Chart", 1).add_chart(chart)
+    wb.save(path)
+
+
+def dates1904(path):
+    wb = Workbook()
+    wb.epoch = CALENDAR_MAC_1904
     wb.save(path)
 
 
@@ -92,4 +100,4 @@ def check_copy(path):
 
 
 if __name__ == "__main__":
-    {"fixture": fixture, "template": template, "check-copy": check_copy}[sys.argv[1]](sys.argv[2])
+    {"fixture": fixture, "dates1904": dates1904, "template": template, "check-copy": check_copy}[sys.argv[1]](sys.argv[2])

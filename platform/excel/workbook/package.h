@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct SourceEntry {
     std::size_t worksheet = 0;  // Worksheet, Table: index into Package::worksheets
     std::size_t table = 0;      // Table: index into the worksheet's tables
 };
+
+// "xl/worksheets/_rels/sheet1.xml.rels" for "xl/worksheets/sheet1.xml".
+std::string relationshipsPartOf(std::string_view part);
 
 struct Package {
     std::vector<SourceEntry> entries;  // in archive order

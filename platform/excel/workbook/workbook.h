@@ -36,6 +36,9 @@ std::string_view errorText(ErrorValue error);
 // The error whose text is exactly `text`; nothing for any other text.
 std::optional<ErrorValue> parseErrorText(std::string_view text);
 
+// The most characters (UTF-16 code units) a cell's text holds.
+inline constexpr std::size_t kMaxCellTextLength = 32767;
+
 // A cell's value as the API hands it over (the sheet stores cells more compactly).
 // Texts are UTF-8. The factories are named fromNumber() etc. because a member function cannot share its
 // name with the data members.
@@ -112,6 +115,12 @@ public:
     // a sheet without such cells.
     std::optional<Bounds> usedRange() const;
 
+    // Areas that the spreadsheet guards against a write or clear of part of them.
+    enum class Guarded : uint8_t { ArrayFormula, MergedArea, PivotTable };
+    // The kind of the first guarded area that a write (or, with `clearing`, a clear) of `block`
+    // may not change: an array formula or merged area it covers in part only, a pivot table it
+    // meets (a clear may cover one whole, which removes it). Nothing when the change may go ahead.
+    std::optional<Guarded> refusedChange(const Bounds& block, bool clearing) const;
     // A table (list object) of the sheet, as the file describes it.
     struct Table {
         Bounds range;
@@ -124,9 +133,9 @@ public:
     void renameTableColumns(std::size_t table, std::vector<std::string> names);
 
 private:
+    friend class Workbook;  // reads the sheet's tables and pivot tables and writes them back
     friend class detail::WorksheetReader;
     friend class detail::WorksheetWriter;
-    friend class Workbook;  // reads the sheet's tables and writes them back
 
     struct RowInfo {
         uint32_t style = 0;
@@ -181,8 +190,28 @@ private:
         std::string text;
         int64_t sharedIndex = -1;  // si of a shared formula
         bool sharedMaster = false;  // the cell that carries the shared formula's text
+        std::optional<Bounds> arrayRange;  // of an array formula, which its first cell carries
     };
     std::unordered_map<uint64_t, Formula> formulas_;
+    // A shared formula whose first cell lost its formula, by si: the text and the place it had,
+    // so that the group's other cells carry it on their own, moved to where they stand.
+    struct SharedOrigin {
+        int32_t row;
+        int32_t column;
+        std::string text;
+        std::string attributes;  // of a formula of its own, serialized
+    };
+    std::unordered_map<int64_t, SharedOrigin> sharedOrigins_;
+    std::vector<Bounds> mergedAreas_;
+    // A pivot table on the sheet: the cells of its report, its part and the sheet's relationship
+    // to it. One that a clear removed is left out of saved copies.
+    struct PivotTable {
+        Bounds location;
+        std::string part;
+        std::string relationshipId;
+        bool removed = false;
+    };
+    std::vector<PivotTable> pivotTables_;
     std::vector<Table> tables_;
     std::vector<bool> renamedTables_;  // by table: its part has to be written anew
     double defaultWidth_ = kStandardWidth;
@@ -234,6 +263,10 @@ public:
     Sheet& sheet(std::size_t index);
     const Sheet& sheet(std::size_t index) const;
 
+    // Whether the workbook counts its dates from 1 January 1904 (serial 0) instead of from the
+    // 1900 date system's 1 January 1900 (serial 1).
+    bool dates1904() const { return dates1904_; }
+
     // Worksheets only, in workbook order; index 0-based.
     std::size_t worksheetCount() const { return worksheets_.size(); }
     Worksheet& worksheetAt(std::size_t index);
@@ -247,6 +280,7 @@ private:
     std::unique_ptr<detail::Package> package_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
     std::vector<Worksheet*> worksheets_;
+    bool dates1904_ = false;
 };
 
 }  // namespace excel_model

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,26 @@ uint64_t payloadOf(detail::StringPool& strings, const CellValue& value) {
     case CellKind::Empty: break;
     }
     return 0;
+}
+
+bool covers(const Worksheet::Bounds& block, const Worksheet::Bounds& area) {
+    return block.firstRow <= area.firstRow && area.lastRow <= block.lastRow && block.firstColumn <= area.firstColumn &&
+           area.lastColumn <= block.lastColumn;
+}
+
+// Serialized attributes (` name="value"`, values escaped) without the ones named.
+std::string attributesWithout(std::string_view serialized, std::initializer_list<std::string_view> names) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < serialized.size()) {
+        const std::size_t equals = serialized.find('=', at);
+        const std::size_t end = serialized.find('"', serialized.find('"', equals) + 1);
+        if (equals == std::string_view::npos || end == std::string_view::npos) break;
+        const std::string_view name = serialized.substr(at + 1, equals - at - 1);
+        if (std::find(names.begin(), names.end(), name) == names.end()) kept += serialized.substr(at, end + 1 - at);
+        at = end + 1;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -117,7 +138,32 @@ void Worksheet::dropChunkIfUnused(int32_t row, int32_t column) {
 }
 
 void Worksheet::forgetFormula(int32_t row, int32_t column) {
-    formulas_.erase(cellKey(row, column));
+    auto found = formulas_.find(cellKey(row, column));
+    if (found == formulas_.end()) return;
+    Formula& formula = found->second;
+    if (formula.sharedMaster) {
+        sharedOrigins_[formula.sharedIndex] =
+            SharedOrigin{row, column, std::move(formula.text), attributesWithout(formula.attributes, {"t", "ref", "si"})};
+    }
+    formulas_.erase(found);
+}
+
+std::optional<Worksheet::Guarded> Worksheet::refusedChange(const Bounds& block, bool clearing) const {
+    auto meets = [&](const Bounds& area) {
+        return area.firstRow <= block.lastRow && block.firstRow <= area.lastRow &&
+               area.firstColumn <= block.lastColumn && block.firstColumn <= area.lastColumn;
+    };
+    auto partly = [&](const Bounds& area) { return meets(area) && !covers(block, area); };
+    for (const auto& [key, formula] : formulas_) {
+        if (formula.arrayRange && partly(*formula.arrayRange)) return Guarded::ArrayFormula;
+    }
+    for (const Bounds& area : mergedAreas_) {
+        if (partly(area)) return Guarded::MergedArea;
+    }
+    for (const PivotTable& pivot : pivotTables_) {
+        if (!pivot.removed && (clearing ? partly(pivot.location) : meets(pivot.location))) return Guarded::PivotTable;
+    }
+    return std::nullopt;
 }
 
 uint32_t Worksheet::defaultStyle(int32_t row, int32_t column) const {
@@ -200,6 +246,10 @@ void Worksheet::setNumber(int32_t row, int32_t column, double value) {
 void Worksheet::clearContents(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
                               int32_t lastColumn) {
     checkBlock(firstRow, firstColumn, lastRow, lastColumn);
+    // A pivot table cleared whole is gone with its report.
+    for (PivotTable& pivot : pivotTables_) {
+        if (covers({firstRow, firstColumn, lastRow, lastColumn}, pivot.location)) pivot.removed = true;
+    }
     shared_.cellsChanged = true;
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
         if (!columnCells(column)) continue;

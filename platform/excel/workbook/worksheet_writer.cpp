@@ -2,6 +2,7 @@
 
 #include "cell_reference.h"
 #include "column_width.h"
+#include "formula_shift.h"
 #include "shared_parts.h"
 #include "xml.h"
 
@@ -261,12 +262,21 @@ void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, c
         out += '"';
     }
     const Worksheet::Formula* formula = nullptr;
+    Worksheet::Formula moved;
     if (chunk.tag[i] & kFormula) {
         auto found = sheet_.formulas_.find(Worksheet::cellKey(row, column));
-        // A shared formula whose master cell was overwritten has lost its text: keep the value.
-        if (found != sheet_.formulas_.end() &&
-            (found->second.sharedIndex < 0 || sharedMasters_.count(found->second.sharedIndex))) {
-            formula = &found->second;
+        if (found != sheet_.formulas_.end()) {
+            const Worksheet::Formula& kept = found->second;
+            if (kept.sharedIndex < 0 || sharedMasters_.count(kept.sharedIndex)) {
+                formula = &kept;
+            } else if (auto origin = sheet_.sharedOrigins_.find(kept.sharedIndex);
+                       origin != sheet_.sharedOrigins_.end()) {
+                // The group's first cell lost its formula: this cell carries its own.
+                const auto& from = origin->second;
+                moved.attributes = from.attributes;
+                moved.text = shiftedFormula(from.text, row - from.row, column - from.column);
+                formula = &moved;
+            }
         }
     }
     const auto kind = static_cast<CellKind>(chunk.tag[i] & kKindMask);

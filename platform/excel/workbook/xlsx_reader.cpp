@@ -68,6 +68,22 @@ std::string attributesExcept(XmlAttributes attributes, std::initializer_list<std
     return out;
 }
 
+// The block "B2:C5" (or the one cell "B2") names, corners in any order; nothing for a malformed
+// one or one off the grid.
+std::optional<Worksheet::Bounds> parseBounds(std::string_view ref) {
+    const std::size_t colon = ref.find(':');
+    auto first = parseCellReference(ref.substr(0, colon));
+    auto last = colon == std::string_view::npos ? first : parseCellReference(ref.substr(colon + 1));
+    if (!first || !last) return std::nullopt;
+    for (const auto& [row, column] : {*first, *last}) {
+        if (row < 1 || row > Worksheet::kRows || column < 1 || column > Worksheet::kColumns) return std::nullopt;
+    }
+    return Worksheet::Bounds{static_cast<int32_t>(std::min(first->first, last->first)),
+                             static_cast<int32_t>(std::min(first->second, last->second)),
+                             static_cast<int32_t>(std::max(first->first, last->first)),
+                             static_cast<int32_t>(std::max(first->second, last->second))};
+}
+
 // "2024-03-01T12:30:00" as the spreadsheet's serial day number (1900 date system).
 std::optional<double> serialFromIsoDate(std::string_view text) {
     int year = 1899, month = 12, day = 30;
@@ -142,7 +158,13 @@ struct SheetEntry {
 class WorkbookXmlReader : public XmlHandler {
 public:
     std::vector<SheetEntry> sheets;
+    bool dates1904 = false;
     void startElement(std::string_view name, XmlAttributes attributes) override {
+        if (localName(name) == "workbookPr") {
+            const char* flag = findAttribute(attributes, "date1904");
+            dates1904 = flag && (std::string_view(flag) == "1" || std::string_view(flag) == "true");
+            return;
+        }
         if (localName(name) != "sheet") return;
         const char* sheetName = findAttribute(attributes, "name");
         // The relationship id is the attribute "id" of the relationships namespace, "r:id".
@@ -370,6 +392,10 @@ public:
         if (capturing_) {
             capture_.start(name, attributes);
             checkKeptSize();
+            if (depth_ == 3 && captureName_ == "mergeCells" && localName(name) == "mergeCell") {
+                const char* ref = findAttribute(attributes, "ref");
+                if (auto area = ref ? parseBounds(ref) : std::nullopt) sheet_.mergedAreas_.push_back(*area);
+            }
             return;
         }
         const std::string_view local = localName(name);
@@ -499,6 +525,10 @@ private:
                 formulaShared_ = type && std::string_view(type) == "shared" && si;
                 formulaIndex_ = formulaShared_ ? parseInteger(si).value_or(-1) : -1;
                 formulaMaster_ = formulaShared_ && findAttribute(attributes, "ref");
+                formulaArray_.reset();
+                if (type && std::string_view(type) == "array") {
+                    if (const char* ref = findAttribute(attributes, "ref")) formulaArray_ = parseBounds(ref);
+                }
             } else if (local == "is") {
                 inInline_ = true;
             }
@@ -640,7 +670,7 @@ private:
             chunk.tag[i] |= kFormula;
             sheet_.formulas_[Worksheet::cellKey(row, column)] =
                 Worksheet::Formula{std::move(formulaAttributes_), std::move(formulaText_),
-                                   formulaIndex_, formulaMaster_};
+                                   formulaIndex_, formulaMaster_, formulaArray_};
         }
     }
 
@@ -662,6 +692,7 @@ private:
     std::string formulaAttributes_, formulaText_;
     bool formulaShared_ = false, formulaMaster_ = false;
     int64_t formulaIndex_ = -1;
+    std::optional<Worksheet::Bounds> formulaArray_;
     RichTextCollector inline_;
 };
 
@@ -707,18 +738,31 @@ std::string resolveTarget(std::string_view sourcePart, std::string_view target) 
     return result;
 }
 
+void parseWhole(XmlHandler& handler, const std::string& partName, const std::string& data) {
+    XmlParser parser(handler, partName);
+    parser.feed(data.data(), data.size(), true);
+}
+
+// The cells a pivot table's report takes: its <location ref>.
+class PivotLocationReader : public XmlHandler {
+public:
+    std::optional<Worksheet::Bounds> location;
+    void startElement(std::string_view name, XmlAttributes attributes) override {
+        if (localName(name) != "location") return;
+        if (const char* ref = findAttribute(attributes, "ref")) location = parseBounds(ref);
+    }
+    void endElement(std::string_view) override {}
+    void characters(std::string_view) override {}
+};
+
+}  // namespace
+
 std::string relationshipsPartOf(std::string_view part) {
     const auto slash = part.rfind('/');
     const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
     return folderOf(part) + "_rels/" + std::string(file) + ".rels";
 }
 
-void parseWhole(XmlHandler& handler, const std::string& partName, const std::string& data) {
-    XmlParser parser(handler, partName);
-    parser.feed(data.data(), data.size(), true);
-}
-
-}  // namespace
 }  // namespace detail
 
 std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
@@ -762,6 +806,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         WorkbookXmlReader sheetList;
         parseWhole(sheetList, package.workbookPart, zip.read(package.workbookPart));
         if (sheetList.sheets.empty()) throw PartError("not a workbook (it lists no sheets)");
+        workbook->dates1904_ = sheetList.dates1904;
 
         RelationshipsReader rels;
         const std::string relsName = relationshipsPartOf(package.workbookPart);
@@ -826,6 +871,18 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
                 });
                 if (xml.rootName.empty() || localName(xml.rootName) != "worksheet") {
                     throw PartError("the part of sheet '" + entry.name + "' is not a worksheet");
+                }
+                if (auto sheetRels = zip.find(relationshipsPartOf(*part))) {
+                    RelationshipsReader links;
+                    parseWhole(links, *sheetRels, zip.read(*sheetRels));
+                    for (const auto& [id, link] : links.byId) {
+                        if (link.external || !endsWith(link.type, "/pivotTable")) continue;
+                        auto pivotPart = zip.find(resolveTarget(*part, link.target));
+                        if (!pivotPart) continue;
+                        PivotLocationReader pivot;
+                        parseWhole(pivot, *pivotPart, zip.read(*pivotPart));
+                        if (pivot.location) worksheet->pivotTables_.push_back({*pivot.location, *pivotPart, id});
+                    }
                 }
                 worksheetEntries[*part] = package.worksheets.size() - 1;
                 modelParts.insert(*part);

@@ -21,7 +21,10 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace excel_model {
 
@@ -298,13 +301,15 @@ std::string folderOf(std::string_view part) {
     return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
 }
 
-std::string rewriteContentTypes(const SourceEntry& entry, const std::string* droppedPart,
+std::string rewriteContentTypes(const SourceEntry& entry, const std::set<std::string>& droppedParts,
                                 const std::vector<AddedPart>& added) {
     Rewriter rewriter;
     rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
-        if (local != "Override" || !droppedPart) return false;
+        if (local != "Override") return false;
         const char* part = findAttribute(attributes, "PartName");
-        return part && equalIgnoringCase(part, "/" + *droppedPart);
+        return part && std::ranges::any_of(droppedParts, [&](const std::string& dropped) {
+                   return equalIgnoringCase(part, "/" + dropped);
+               });
     };
     rewriter.beforeEnd = [&](std::string_view name) {
         std::string xml;
@@ -346,6 +351,16 @@ std::string rewriteWorkbookRels(const SourceEntry& entry, const std::string& wor
             xml += "/>";
         }
         return xml;
+    };
+    return rewriter.rewrite(entry.name, entry.data);
+}
+
+// A part's relationships without the ones whose ids are given.
+std::string withoutRelationships(const SourceEntry& entry, const std::set<std::string>& ids) {
+    Rewriter rewriter;
+    rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
+        const char* id = findAttribute(attributes, "Id");
+        return local == "Relationship" && id && ids.count(id);
     };
     return rewriter.rewrite(entry.name, entry.data);
 }
@@ -511,16 +526,34 @@ void Workbook::saveCopyAs(const std::string& path) const {
         if (addStrings) added.push_back({freeName(folder + "sharedStrings.xml"), "sharedStrings"});
         if (addStyles) added.push_back({freeName(folder + "styles.xml"), "styles"});
         const SourceEntry* calcChain = nullptr;
+        std::set<std::string> droppedParts;
         for (const auto& entry : package.entries) {
-            if (entry.role == SourceEntry::Role::CalcChain) calcChain = &entry;
+            if (entry.role == SourceEntry::Role::CalcChain) {
+                calcChain = &entry;
+                droppedParts.insert(entry.name);
+            }
         }
         const std::string calcChainType = "/calcChain";
+        // Pivot tables that a clear removed: their parts, and the sheets' relationships to them.
+        std::map<std::string, std::set<std::string>> droppedLinks;  // by relationships part
+        for (const WorksheetXml& xml : package.worksheets) {
+            for (const auto& pivot : xml.sheet->pivotTables_) {
+                if (!pivot.removed) continue;
+                droppedParts.insert(pivot.part);
+                droppedParts.insert(relationshipsPartOf(pivot.part));
+                droppedLinks[relationshipsPartOf(xml.entry)].insert(pivot.relationshipId);
+            }
+        }
 
         for (const auto& entry : package.entries) {
             switch (entry.role) {
             case SourceEntry::Role::Keep:
                 if (entry.name.ends_with('/')) {
                     if (zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_GUESS) < 0) throw fail(zip_strerror(archive));
+                } else if (droppedParts.count(entry.name)) {
+                    break;
+                } else if (auto links = droppedLinks.find(entry.name); links != droppedLinks.end()) {
+                    addBytes(entry.name, generated.emplace_back(withoutRelationships(entry, links->second)));
                 } else {
                     addBytes(entry.name, entry.data);
                 }
@@ -550,9 +583,8 @@ void Workbook::saveCopyAs(const std::string& path) const {
                 }
                 break;
             case SourceEntry::Role::ContentTypes:
-                if (calcChain || !added.empty()) {
-                    addBytes(entry.name, generated.emplace_back(rewriteContentTypes(
-                                             entry, calcChain ? &calcChain->name : nullptr, added)));
+                if (!droppedParts.empty() || !added.empty()) {
+                    addBytes(entry.name, generated.emplace_back(rewriteContentTypes(entry, droppedParts, added)));
                 } else {
                     addBytes(entry.name, entry.data);
                 }

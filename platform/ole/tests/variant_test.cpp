@@ -132,6 +132,8 @@ VARIANT make(VARTYPE vt, double value) {
         case VT_I2: v.iVal = static_cast<SHORT>(value); break;
         case VT_I4: v.lVal = static_cast<LONG>(value); break;
         case VT_R8: v.dblVal = value; break;
+        case VT_CY: v.cyVal.int64 = std::llround(value * 10000); break;
+        case VT_DATE: v.date = value; break;
         case VT_BOOL: v.boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
         case VT_ERROR: v.scode = static_cast<SCODE>(value); break;
         default: break;
@@ -160,6 +162,9 @@ TEST(Variant, ChangeTypeConvertsNumbersBooleansAndTexts) {
         {"R8 beyond I2", make(VT_R8, 32768), VT_I2, DISP_E_OVERFLOW, 0, nullptr},
         {"infinity to I4", make(VT_R8, inf), VT_I4, DISP_E_OVERFLOW, 0, nullptr},
         {"I4 to R8", make(VT_I4, 65536), VT_R8, S_OK, 65536, nullptr},
+        {"currency to R8", make(VT_CY, -12.3456), VT_R8, S_OK, -12.3456, nullptr},
+        {"date to R8", make(VT_DATE, 45292.75), VT_R8, S_OK, 45292.75, nullptr},
+        {"currency to I4 rounds", make(VT_CY, 2.5), VT_I4, S_OK, 2, nullptr},
         {"true to R8 is -1", make(VT_BOOL, 1), VT_R8, S_OK, -1, nullptr},
         {"nonzero to BOOL is VARIANT_TRUE", make(VT_R8, 0.5), VT_BOOL, S_OK, -1, nullptr},
         {"zero to BOOL", make(VT_I2, 0), VT_BOOL, S_OK, 0, nullptr},

@@ -247,7 +247,7 @@ TEST_F(ValueArraysTest, BlockBecomesACellMatrixInColumnMajorOrder) {
 }
 
 TEST_F(ValueArraysTest, BlockElementsOfEveryKindGiveANumber) {
-    VARIANT value = block(1, 6, [](VARIANT& e, LONG, LONG c) {
+    VARIANT value = block(1, 8, [](VARIANT& e, LONG, LONG c) {
         switch (c) {
         case 1: break;  // empty cell
         case 2: e.vt = VT_BOOL; e.boolVal = VARIANT_TRUE; break;
@@ -255,6 +255,8 @@ TEST_F(ValueArraysTest, BlockElementsOfEveryKindGiveANumber) {
         case 4: e.vt = VT_ERROR; e.scode = static_cast<SCODE>(0x800A07E7); break;
         case 5: e.vt = VT_R8; e.dblVal = -inf; break;
         case 6: e.vt = VT_I4; e.lVal = 7; break;
+        case 7: e.vt = VT_DATE; e.date = 45292.5; break;
+        case 8: e.vt = VT_CY; e.cyVal.int64 = -12345; break;
         }
     });
     Array out(cellMatrixFromValueBlock(value));
@@ -266,6 +268,8 @@ TEST_F(ValueArraysTest, BlockElementsOfEveryKindGiveANumber) {
     EXPECT_TRUE(std::isnan(at(3)));
     EXPECT_EQ(at(4), -inf);
     EXPECT_EQ(at(5), 7.0);
+    EXPECT_EQ(at(6), 45292.5);
+    EXPECT_EQ(at(7), -1.2345);
     expectNothingLeft();
 }
 

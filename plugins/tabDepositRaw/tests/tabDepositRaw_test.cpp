@@ -3,6 +3,7 @@
 // behind, and that the template is never written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -297,6 +298,70 @@ TEST_F(TabDepositRawTest, NumericBlocksGoInOnePutWithTheirSizeNotes) {
         EXPECT_EQ(arrayPuts, std::string(c.name) == "0 x 5" ? 2u : 3u);
         std::filesystem::remove(copyFile);
         excel_testing::reset();
+    }
+}
+
+TEST_F(TabDepositRawTest, SharedFormulaCellsNeitherWrittenNorClearedKeepTheirFormulas) {
+    // Filled down on sheet 2, the block written over its first two cells; and from A14 of sheet 1
+    // down past the clear of A14:B500.
+    std::vector<std::string> items = templateItems();
+    items.insert(std::find(items.begin(), items.end(), "sheet=Data"), "shared:A14:A503=C14*2");
+    items.insert(std::find(items.begin(), items.end(), "sheet=Old"), "shared:A1:A10=B1*2");
+    makeTemplate(items);
+    std::vector<Array> in = inputs();
+    in[inputData] = cell(2, 1, {5.0, 6.0});
+    const std::vector<Sheet> copy = written(in);
+    ASSERT_EQ(copy.size(), 4u);
+    const std::pair<const char*, const char*> data[] = {{"A1", "<n 5.0>"},     {"A2", "<n 6.0>"},
+                                                        {"A3", "<f =B3*2>"},   {"A10", "<f =B10*2>"},
+                                                        {"A11", "<empty>"}};
+    for (const auto& [address, text] : data) EXPECT_EQ(textIn(copy[1], address), text) << address;
+    const std::pair<const char*, const char*> input[] = {{"A14", "a"},          {"A15", "<empty>"},
+                                                         {"A500", "<empty>"},   {"A501", "<f =C501*2>"},
+                                                         {"A503", "<f =C503*2>"}};
+    for (const auto& [address, text] : input) EXPECT_EQ(textIn(copy[0], address), text) << address;
+}
+
+TEST_F(TabDepositRawTest, PartOfAnArrayFormulaOrOfAMergedAreaIsNeverChanged) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> items;  // added to sheet 1 or, after "sheet=Data", to sheet 2
+        const char* report;              // null: covered whole, written
+    } cases[] = {
+        {"array partly under the block", {"sheet=Data", "array:B1:B3=C1:C3*2"}, "You can't change part of an array."},
+        {"merged area partly under the clear", {"merge=B500:C501"}, "Cannot change part of a merged cell."},
+        {"array under the block whole", {"sheet=Data", "array:B1:B1=C1*2"}, nullptr},
+        {"merged area under the clear whole", {"merge=A20:B21"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        excel_testing::reset();
+        std::filesystem::remove(copyFile);
+        win32_testing::MessageBoxRecorder caseBoxes;
+        std::vector<std::string> items = templateItems();
+        const char* before = "sheet=Data";
+        for (const std::string& item : c.items) {
+            if (item == "sheet=Data")
+                before = "sheet=Old";
+            else
+                items.insert(std::find(items.begin(), items.end(), before), item);
+        }
+        makeTemplate(items);
+        std::vector<Array> in = inputs();
+        in[inputData] = cell(1, 2, {5.0, 6.0});
+        const mx_host::CallResult result = call(in);
+        if (c.report) {
+            ASSERT_EQ(caseBoxes.boxes().size(), 1u);
+            EXPECT_EQ(caseBoxes.boxes()[0].text,
+                      std::string("COleDispatchException. SCODE: 800a03ec, Description: \"") + c.report + "\".");
+            EXPECT_EQ(result.output(0), nullptr);
+            EXPECT_FALSE(std::filesystem::exists(copyFile));
+        } else {
+            EXPECT_TRUE(caseBoxes.boxes().empty());
+            const std::vector<Sheet> copy = workbook_files::read(copyFile);
+            EXPECT_EQ(textIn(copy[1], "A1"), "<n 5.0>");
+            EXPECT_EQ(textIn(copy[1], "B1"), "<n 6.0>");
+        }
     }
 }
 

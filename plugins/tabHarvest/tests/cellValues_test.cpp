@@ -13,6 +13,38 @@ namespace {
 
 COleVariant boolean(bool value) { return COleVariant(static_cast<SHORT>(value ? VARIANT_TRUE : VARIANT_FALSE), VT_BOOL); }
 COleVariant error(DWORD code) { return COleVariant(static_cast<LONG>(code), VT_ERROR); }
+COleVariant date(DATE day) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DATE;
+    v.date = day;
+    return COleVariant(v);
+}
+COleVariant currency(LONGLONG units) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_CY;
+    v.cyVal.int64 = units;
+    return COleVariant(v);
+}
+
+TEST(CellValues, DatesAndCurrencyAmountsAreNumbersInEitherSlot) {
+    struct Case {
+        COleVariant value;
+        const char* text;
+        double number;
+    } cases[] = {
+        {date(45292.75), "45292.75", 45292.75},
+        {date(0.5), "0.5", 0.5},
+        {currency(12345678), "1234.5678", 1234.5678},
+        {currency(-25000), "-2.5", -2.5},
+        {currency(0), "0", 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cellText(c.value), c.text);
+        EXPECT_EQ(cellNumber(c.value), c.number) << c.text;
+    }
+}
 
 TEST(CellValues, TextSlotTakesEveryKindAsTheSheetShowsIt) {
     EXPECT_EQ(cellText(COleVariant("Site \xc3\xa9")), "Site \xc3\xa9");

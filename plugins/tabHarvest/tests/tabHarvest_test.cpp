@@ -176,6 +176,37 @@ TEST_F(TabHarvestTest, CellsOfTheOtherKindGiveWhatTheSheetShows) {
     EXPECT_EQ(mx_host::describe(result.output(6)), "{5,6}");
 }
 
+TEST_F(TabHarvestTest, DatesAndCurrencyAmountsReadAsNumbers) {
+    // The spreadsheet hands these cells over as dates and currency amounts; a
+    // text slot shows their number in General form, a number slot takes it.
+    makeWorkbook({"sheet=Input", "B6:n=45292.5", "B6:fmt=mm-dd-yy h:mm", "B8:n=45292", "B8:fmt=d-mmm-yy",
+                  "B9:n=1234.56789", "B9:fmt=\"$\"#,##0.00", "B11:n=-5.25", "B11:fmt=[$\u20ac-407]#,##0.00",
+                  "D7:n=0.75", "D7:fmt=h:mm", "D8:n=30", "D8:fmt=yyyy-mm-dd", "A14:n=2.5", "A14:fmt=$0.00",
+                  "G1:n=2", "G1:fmt=\"$\"0", "G2:n=2", "sheet=Data", "A1:n=45292", "A1:fmt=mm-dd-yy", "B1:n=2.5",
+                  "B1:fmt=$#,##0.00", "A2:n=7", "B2:n=0.25", "B2:fmt=h:mm", "sheet=Old"});
+    const mx_host::CallResult result = read();
+    const mxArray* fixedFields = result.output(0);
+    EXPECT_EQ(textAt(fixedFields, 0), "45292.5");
+    EXPECT_EQ(numberAt(fixedFields, 1), 45292.0);
+    EXPECT_EQ(textAt(fixedFields, 2), "1234.5679");  // a currency amount keeps four decimals
+    EXPECT_EQ(numberAt(fixedFields, 6), -5.25);
+    EXPECT_EQ(textAt(fixedFields, 3), "0.75");
+    // A date before March 1900 is the day it names, one more than the sheet's serial.
+    EXPECT_EQ(textAt(fixedFields, 4), "31");
+    EXPECT_EQ(textAt(result.output(1), 0), "2.5");
+    EXPECT_EQ(mx_host::describe(result.output(5)), "{45292,2.5;7,0.25}");
+}
+
+TEST_F(TabHarvestTest, DatesOfAWorkbookCountingFrom1904ReadAsTheDaysTheyName) {
+    makeWorkbook({"dates=1904", "sheet=Input", "B6:n=0", "B6:fmt=yyyy-mm-dd", "B8:n=100", "B8:fmt=yyyy-mm-dd",
+                  "B11:n=100", "sheet=Data", "sheet=Old"});
+    const mx_host::CallResult result = read();
+    const mxArray* fixedFields = result.output(0);
+    EXPECT_EQ(textAt(fixedFields, 0), "1462");    // 1 January 1904
+    EXPECT_EQ(numberAt(fixedFields, 1), 1562.0);  // 10 April 1904
+    EXPECT_EQ(numberAt(fixedFields, 6), 100.0);   // no date format: the serial itself
+}
+
 struct SizeCase {
     const char* name;
     std::vector<std::string> notes;

@@ -363,7 +363,8 @@ TEST(XlsxSaveTest, PartsTheModelDoesNotHoldPassThrough) {
                              "<row r=\"1\" ht=\"30\" customHeight=\"1\">",
                              "<c r=\"A2\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">B2*2</f><v>2</v></c>",
                              "<c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>4</v></c>",
-                             "<c r=\"C2\"><v>9</v></c>", "<c r=\"C3\"><v>1</v></c>"}) {
+                             // The rest of the overwritten master's group carries the formula on its own.
+                             "<c r=\"C2\"><v>9</v></c>", "<c r=\"C3\"><f>1</f><v>1</v></c>"}) {
         EXPECT_NE(sheetPart.find(kept), std::string::npos) << kept << "\nin: " << sheetPart;
     }
 

@@ -17,14 +17,27 @@ namespace workbook_files {
 namespace {
 
 const char writerScript[] = R"(
-import sys, openpyxl
+import re, sys, zipfile, openpyxl, openpyxl.utils.datetime
 from openpyxl.chart import BarChart, Reference
+from openpyxl.utils import range_boundaries, get_column_letter
 book = openpyxl.Workbook()
 book.remove(book.active)
 sheet = None
+formulas = []  # (worksheet number, kind, range, text), put into the saved file's XML
 for item in sys.argv[2:]:
     head, _, value = item.partition('=')
-    if head == 'sheet':
+    if head.startswith(('shared:', 'array:')):
+        kind, _, area = head.partition(':')
+        low_col, low_row, high_col, high_row = range_boundaries(area)
+        for row in range(low_row, high_row + 1):
+            for col in range(low_col, high_col + 1):
+                sheet.cell(row=row, column=col, value=float(row))
+        formulas.append((book.worksheets.index(sheet) + 1, kind, area, value))
+    elif head == 'merge':
+        sheet.merge_cells(value)
+    elif head == 'dates':
+        book.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904 if value == '1904' else book.epoch
+    elif head == 'sheet':
         sheet = book.create_sheet(value)
     elif head == 'chart':
         chart = book.create_chartsheet(value)
@@ -42,6 +55,27 @@ for item in sys.argv[2:]:
         elif kind == 'fmt':
             sheet[address].number_format = value
 book.save(sys.argv[1])
+if formulas:
+    with zipfile.ZipFile(sys.argv[1]) as source:
+        parts = [(info, source.read(info)) for info in source.infolist()]
+    with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as target:
+        for info, data in parts:
+            for index, (number, kind, area, text) in enumerate(formulas):
+                if info.filename != 'xl/worksheets/sheet%d.xml' % number:
+                    continue
+                low_col, low_row, high_col, high_row = range_boundaries(area)
+                for row in range(low_row, high_row + 1):
+                    for col in range(low_col, high_col + 1):
+                        first = (row, col) == (low_row, low_col)
+                        if kind == 'shared':
+                            f = '<f t="shared" ref="%s" si="%d">%s</f>' % (area, index, text) if first else '<f t="shared" si="%d"/>' % index
+                        elif first:
+                            f = '<f t="array" ref="%s">%s</f>' % (area, text)
+                        else:
+                            continue
+                        cell = '%s%d' % (get_column_letter(col), row)
+                        data = re.sub(('<c r="%s"([^>]*)><v>' % cell).encode(), ('<c r="%s"\\1>%s<v>' % (cell, f)).encode(), data)
+            target.writestr(info, data)
 )";
 
 const char readerScript[] = R"(
@@ -63,6 +97,8 @@ for name in book.sheetnames:
                 kind, text = 'b', '1' if v else '0'
             elif isinstance(v, (int, float)):
                 kind, text = 'n', repr(float(v))
+            elif cell.data_type == 'f':
+                kind, text = 'f', str(v.text if hasattr(v, 'text') else v)
             elif cell.data_type == 'e':
                 kind, text = 'e', str(v)
             else:

@@ -30,10 +30,15 @@ private:
 //   "B2:n=1.5"         a number        "B2:s=text"   a text
 //   "B2:b=1"           a boolean       "B2:fmt=0.00" the cell's number format
 //   "col:C=20"         the width of column C
+//   "dates=1904"       the workbook counts its dates from 1904
+//   "merge=A1:B2"      a merged area
+//   "shared:A1:A10=B1*2"  a shared formula over the range, as the spreadsheet saves a filled-down
+//                      one (each cell caching its row number)
+//   "array:B1:B3=A1:A3*2" an array formula over the range (each cell caching its row number)
 void write(const std::string& file, const std::vector<std::string>& items);
 
 struct Cell {
-    char kind = ' ';  // 'n' number, 's' text, 'b' boolean, 'e' error
+    char kind = ' ';  // 'n' number, 's' text, 'b' boolean, 'e' error, 'f' formula ("=B2*2")
     std::string value;  // numbers as Python's repr of the float
     std::string format;
     double number() const { return std::stod(value); }
