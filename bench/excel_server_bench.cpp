@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "excel/testing.h"
 #include "measure.h"
 #include "ole/text.h"
 
@@ -110,8 +109,6 @@ int main(int argc, char** argv) {
         workbook_add_worksheet(start, nullptr);
         workbook_close(start);
     }
-    // The journal would keep a copy of the whole block.
-    excel_testing::setJournalling(false);
     std::printf("block of %d x %d numbers (%.0f cells), %s array\n", kRows, kColumns, kCells,
                 doubles ? "double" : "VARIANT");
 

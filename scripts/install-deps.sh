@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libzip-dev libexpat1-dev
+  libzip-dev libexpat1-dev zlib1g-dev
+  clang libclang-rt-dev
   libcairo2-dev libgdk-pixbuf-2.0-dev libjpeg-dev libwmf0.2-7-gtk
   libpango1.0-dev
   # Faces with the metrics of the fonts that workbooks name (Calibri, Cambria, Arial, Times

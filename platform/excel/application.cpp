@@ -22,6 +22,10 @@ ApplicationObject* ApplicationObject::create() {
     return new ApplicationObject("Application", bookkeeping::newApplication());
 }
 
+ApplicationObject::~ApplicationObject() {
+    if (!bookkeeping::keepsApplications()) state().closeAll();
+}
+
 std::span<const Member> ApplicationObject::members() const { return kMembers; }
 
 void ApplicationObject::invoke(const Member& member, Call& call) {

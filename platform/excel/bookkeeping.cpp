@@ -24,7 +24,8 @@ struct Records {
     std::vector<DispatchObject*> live;
     std::vector<excel_testing::ReleasedObject> released;
     std::vector<excel_testing::JournalEntry> journal;
-    bool journalling = true;
+    // Off in the shipped modules, where nothing a call made may outlive it.
+    bool on = false;
     std::map<std::pair<DISPID, WORD>, std::vector<Armed>> armed;
     std::vector<std::shared_ptr<ApplicationState>> applications;
 };
@@ -48,19 +49,21 @@ int objectCreated(DispatchObject& object) {
 void objectDestroyed(DispatchObject& object) {
     auto& live = records().live;
     live.erase(std::remove(live.begin(), live.end(), &object), live.end());
-    records().released.push_back({object.kind(), object.application().number, object.id()});
+    if (records().on) records().released.push_back({object.kind(), object.application().number, object.id()});
 }
 
 std::shared_ptr<ApplicationState> newApplication() {
     auto application = std::make_shared<ApplicationState>();
     application->number = ++records().lastApplication;
-    records().applications.push_back(application);
+    if (records().on) records().applications.push_back(application);
     return application;
 }
 
+bool keepsApplications() { return records().on; }
+
 std::optional<std::size_t> recordCall(const DispatchObject& object, const Member* member, DISPID dispid,
                                       WORD flags, const DISPPARAMS& params) {
-    if (!records().journalling) return std::nullopt;
+    if (!records().on) return std::nullopt;
     excel_testing::JournalEntry entry{object.application().number, object.kind(), member ? member->name : "",
                                       dispid, flags, {}, S_OK, {}};
     if (params.rgvarg) {
@@ -79,6 +82,7 @@ void recordOutcome(std::optional<std::size_t> entry, HRESULT status, const std::
 }
 
 std::optional<InjectedFailure> injectedFailure(DISPID dispid, WORD kind) {
+    if (!records().on) return std::nullopt;
     auto found = records().armed.find({dispid, kind});
     if (found == records().armed.end()) return std::nullopt;
     std::optional<InjectedFailure> failure;
@@ -117,7 +121,6 @@ std::vector<JournalEntry> journalOf(const std::string& member, WORD kind) {
     return entries;
 }
 
-void setJournalling(bool on) { records().journalling = on; }
 
 std::vector<LiveObject> liveObjects() {
     std::vector<LiveObject> objects;
@@ -140,11 +143,23 @@ std::size_t applicationCount() { return records().applications.size(); }
 
 const excel_server::ApplicationState& application(std::size_t index) { return *records().applications.at(index); }
 
-void reset() {
+namespace {
+void forget() {
     records().journal.clear();
     records().armed.clear();
     records().released.clear();
     records().applications.clear();
+}
+}  // namespace
+
+void reset() {
+    forget();
+    records().on = true;
+}
+
+void stopBookkeeping() {
+    records().on = false;
+    forget();
 }
 
 }  // namespace excel_testing

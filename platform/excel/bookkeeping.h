@@ -24,9 +24,12 @@ int objectCreated(DispatchObject& object);  // gives the object's id
 void objectDestroyed(DispatchObject& object);
 
 std::shared_ptr<ApplicationState> newApplication();
+// True while tests keep every application's state for inspection; then an
+// application's workbooks outlive its last reference.
+bool keepsApplications();
 
 // Records a call as it arrives and gives its place in the journal (or
-// nothing while journalling is off); the outcome is added when known.
+// nothing while the bookkeeping is off); the outcome is added when known.
 std::optional<std::size_t> recordCall(const DispatchObject& object, const Member* member, DISPID dispid,
                                       WORD flags, const DISPPARAMS& params);
 void recordOutcome(std::optional<std::size_t> entry, HRESULT status, const std::string& description);
@@ -37,7 +40,8 @@ struct InjectedFailure {
     WORD code;
     std::string description;
 };
-// Counts a call of the member and gives the failure armed for it, if any.
+// Counts a call of the member and gives the failure armed for it, if any
+// (none while the bookkeeping is off).
 std::optional<InjectedFailure> injectedFailure(DISPID dispid, WORD kind);
 
 }  // namespace bookkeeping

@@ -15,6 +15,9 @@ public:
 
 private:
     using DispatchObject::DispatchObject;
+    // Its last reference gone, the application ends with its workbooks,
+    // unsaved: nothing here could show them to a user.
+    ~ApplicationObject() override;
     std::span<const Member> members() const override;
     void invoke(const Member& member, Call& call) override;
 };

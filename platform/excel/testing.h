@@ -1,4 +1,8 @@
 // Test hooks of the spreadsheet application. Only tests include this.
+//
+// The bookkeeping behind them (journal, release order, injected failures,
+// the applications' state) is off until a test calls reset(): the shipped
+// modules keep nothing of a call.
 #pragma once
 
 #include <ole2.h>
@@ -45,8 +49,6 @@ inline constexpr SCODE kExcelErrorCode = excel_server::kExcelErrorCode;
 const std::vector<JournalEntry>& journal();
 // Entries of one member ("Range.Value" with DISPATCH_PROPERTYPUT and so on).
 std::vector<JournalEntry> journalOf(const std::string& member, WORD kind);
-// Journalling copies every argument; a benchmark may switch it off.
-void setJournalling(bool on);
 
 // ---- objects and references ----
 struct LiveObject {
@@ -73,8 +75,12 @@ const excel_server::ApplicationState& application(std::size_t index);
 // The text the cell shows under its number format.
 std::string displayText(const excel_model::Worksheet& sheet, int row, int column);
 
-// Forgets the journal, the armed failures, the release order and the
-// applications made so far (live objects keep their state).
+// Starts the bookkeeping afresh and switches it on: forgets the journal, the
+// armed failures, the release order and the applications made so far (live
+// objects keep their state). While it is on, an application whose last
+// reference went keeps its workbooks open, so that tests can inspect them.
 void reset();
+// Switches the bookkeeping off again and forgets what it held.
+void stopBookkeeping();
 
 }  // namespace excel_testing

@@ -186,7 +186,7 @@ TEST_F(References, TheStateOutlivesTheObjects) {
     workbook.reset();
     workbooks_.reset();
     app_.reset();
-    // Releasing quits nothing and closes nothing.
+    // Releasing quits nothing, and the bookkeeping keeps the workbooks open.
     EXPECT_FALSE(state().quit);
     EXPECT_EQ(state().workbooks.size(), 1u);
 }
@@ -234,12 +234,22 @@ TEST_F(Journal, KeepsADeepCopyOfAnArrayAsItWasSent) {
     EXPECT_EQ(sent.element(0, 1).text(), "one");
 }
 
-TEST_F(Journal, CanBeSwitchedOff) {
-    std::size_t before = excel_testing::journal().size();
-    excel_testing::setJournalling(false);
+class Bookkeeping : public ExcelTest {};
+
+TEST_F(Bookkeeping, WhenOffKeepsNothingAndTheApplicationEndsWithItsLastReference) {
+    excel_testing::stopBookkeeping();
+    excel_testing::failCall(dispid::Open, kMethod, 1, E_OUTOFMEMORY);
     Ref workbook = open(fixturePath());
-    excel_testing::setJournalling(true);
-    EXPECT_EQ(excel_testing::journal().size(), before);
+    ASSERT_TRUE(workbook);
+    ASSERT_EQ(call(app_.get(), dispid::Visible, kPut, {boolean(true)}).status, S_OK);
+    workbooks_.reset();
+    app_.reset();
+    // Visible or not, the workbook closed with the application.
+    EXPECT_EQ(call(workbook.get(), dispid::Sheets, kGet).status, kDisconnected);
+    workbook.reset();
+    EXPECT_TRUE(excel_testing::journal().empty());
+    EXPECT_TRUE(excel_testing::releaseOrder().empty());
+    EXPECT_EQ(excel_testing::applicationCount(), 0u);
 }
 
 class Failures : public ExcelTest {};

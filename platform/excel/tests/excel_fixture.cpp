@@ -14,7 +14,7 @@ void ExcelTest::TearDown() {
     workbooks_.reset();
     app_.reset();
     EXPECT_EQ(excel_testing::outstandingObjects(), 0u) << "a test left references behind";
-    excel_testing::reset();
+    excel_testing::stopBookkeeping();
 }
 
 Ref createApplication() {

@@ -20,6 +20,16 @@ std::optional<ErrorValue> parseErrorText(std::string_view text) {
     return std::nullopt;
 }
 
+std::size_t textLength(std::string_view text) {
+    std::size_t length = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++length;  // a character starts here
+        if (byte >= 0xF0) ++length;          // beyond the basic plane: a surrogate pair
+    }
+    return length;
+}
+
 CellValue CellValue::fromNumber(double d) {
     CellValue v;
     v.kind = CellKind::Number;

@@ -1,5 +1,6 @@
 #include "chunk_pool.h"
 
+#include "memory_budget.h"
 #include "shared_parts.h"
 
 #include <sys/mman.h>
@@ -27,6 +28,7 @@ Chunk* ChunkPool::allocate() {
     } else {
         if (blocks_.empty() || (carved_ + 1) * sizeof(Chunk) > blockSize_) {
             blockSize_ = blockSize_ == 0 ? kFirstBlock : std::min(blockSize_ * 2, kLargestBlock);
+            budget_.charge(blockSize_);
             void* block = std::aligned_alloc(blockSize_, blockSize_);
             if (!block) throw std::bad_alloc();
             if (blockSize_ == kLargestBlock) ::madvise(block, blockSize_, MADV_HUGEPAGE);

@@ -8,10 +8,12 @@
 namespace excel_model::detail {
 
 struct Chunk;
+class MemoryBudget;
 
 class ChunkPool {
 public:
-    ChunkPool() = default;
+    // Every block taken from the system is charged to `budget`.
+    explicit ChunkPool(MemoryBudget& budget) : budget_(budget) {}
     ~ChunkPool();
     ChunkPool(const ChunkPool&) = delete;
     ChunkPool& operator=(const ChunkPool&) = delete;
@@ -22,6 +24,7 @@ public:
     void release(Chunk* chunk);
 
 private:
+    MemoryBudget& budget_;
     std::vector<void*> blocks_;
     std::vector<Chunk*> free_;
     std::size_t blockSize_ = 0;  // grows, so that small workbooks stay small

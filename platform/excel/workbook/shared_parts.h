@@ -2,6 +2,7 @@
 #pragma once
 
 #include "chunk_pool.h"
+#include "memory_budget.h"
 #include "string_pool.h"
 #include "styles.h"
 
@@ -12,10 +13,10 @@
 namespace excel_model::detail {
 
 struct SharedParts {
-    StringPool strings;
+    MemoryBudget budget;  // first: the others charge it
+    StringPool strings{budget};
     Styles styles;
-    ChunkPool chunks;
-    std::size_t chunkCount = 0;  // chunks of all sheets, to bound what a file can make us hold
+    ChunkPool chunks{budget};
     // A cell was written or cleared: the formulas' cached results may be stale.
     bool cellsChanged = false;
 };

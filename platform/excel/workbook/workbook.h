@@ -38,6 +38,8 @@ std::optional<ErrorValue> parseErrorText(std::string_view text);
 
 // The most characters (UTF-16 code units) a cell's text holds.
 inline constexpr std::size_t kMaxCellTextLength = 32767;
+// The length of a UTF-8 text in those units.
+std::size_t textLength(std::string_view text);
 
 // A cell's value as the API hands it over (the sheet stores cells more compactly).
 // Texts are UTF-8. The factories are named fromNumber() etc. because a member function cannot share its

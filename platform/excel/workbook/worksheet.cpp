@@ -76,10 +76,7 @@ Worksheet::~Worksheet() {
         if (!page) continue;
         for (const auto& cells : *page) {
             for (int32_t band = 0; band < cells.bandCount(); ++band) {
-                if (Chunk* c = cells.at(band)) {
-                    --shared_.chunkCount;
-                    shared_.chunks.release(c);
-                }
+                if (Chunk* c = cells.at(band)) shared_.chunks.release(c);
             }
         }
     }
@@ -116,12 +113,14 @@ Chunk* Worksheet::chunk(int32_t row, int32_t column) const {
 Chunk& Worksheet::chunkForWrite(int32_t row, int32_t column) {
     const auto page = static_cast<std::size_t>((column - 1) / kPageColumns);
     if (page >= pages_.size()) pages_.resize(page + 1);
-    if (!pages_[page]) pages_[page] = std::make_unique<ColumnPage>();
-    Chunk*& slot = (*pages_[page])[(column - 1) % kPageColumns].slot((row - 1) / kChunkRows);
-    if (!slot) {
-        slot = shared_.chunks.allocate();
-        ++shared_.chunkCount;
+    // A page's column slots are charged; the pointer groups within are small beside the
+    // chunks they point to, which the pool charges.
+    if (!pages_[page]) {
+        shared_.budget.charge(sizeof(ColumnPage));
+        pages_[page] = std::make_unique<ColumnPage>();
     }
+    Chunk*& slot = (*pages_[page])[(column - 1) % kPageColumns].slot((row - 1) / kChunkRows);
+    if (!slot) slot = shared_.chunks.allocate();
     return *slot;
 }
 
@@ -133,7 +132,6 @@ void Worksheet::dropChunkIfUnused(int32_t row, int32_t column) {
     if (slot && slot->present == 0) {
         shared_.chunks.release(slot);
         slot = nullptr;
-        --shared_.chunkCount;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -26,9 +27,19 @@ namespace detail {
 
 namespace {
 
-// Cells of more than this many chunks (six full blocks of 65536 x 256 cells, 1.3 GB) are refused.
-constexpr std::size_t kMaxChunks = 6 * (65536 / kChunkRows) * 256;
 constexpr std::size_t kMaxSheets = 4096;
+// The longest value text of a cell that is not a text: far more than any number needs.
+constexpr std::size_t kMaxValueText = 256;
+// A text's characters may be written as _xHHHH_, seven bytes each: a longer raw text is too
+// long for a cell whatever it holds.
+constexpr std::size_t kMaxRawText = 7 * kMaxCellTextLength;
+// What a map entry costs besides its contents.
+constexpr std::size_t kNodeOverhead = 64;
+// Row numbers of a file are taken up to this, far beyond any sheet.
+constexpr int64_t kMaxRowNumber = int64_t{1} << 40;
+
+const std::string kTooLong = "longer than " + std::to_string(kMaxCellTextLength / 1000) + "," +
+                             std::to_string(kMaxCellTextLength % 1000) + " characters";
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -241,7 +252,7 @@ VerticalAlignment verticalAlignment(std::string_view value) {
 
 class StylesReader : public XmlHandler {
 public:
-    explicit StylesReader(Styles& styles) : styles_(styles) {}
+    StylesReader(Styles& styles, MemoryBudget& budget) : styles_(styles), budget_(budget), capture_(budget) {}
     std::vector<CellFormat> formats;
     std::vector<Font> fonts;
 
@@ -273,7 +284,10 @@ public:
             }
             // A differential format (conditional formats use them) carries its own code: not
             // one of the cell formats' codes.
-            if (inNumFmts_) styles_.addCustomCode(static_cast<uint32_t>(*value), code);
+            if (inNumFmts_) {
+                budget_.charge(std::strlen(code) + kNodeOverhead);
+                styles_.addCustomCode(static_cast<uint32_t>(*value), code);
+            }
         }
         // Ids in use without an entry, by differential or cell formats, stay out of the way
         // of new formats.
@@ -291,7 +305,7 @@ public:
             if (const char* id = findAttribute(attributes, "numFmtId")) {
                 auto value = parseInteger(id);
                 if (!value || *value < 0 || *value > UINT32_MAX) {
-                    throw PartError("a cell format has the number format id '" + std::string(id) + "'");
+                    throw PartError("a cell format has the number format id '" + excerpt(id) + "'");
                 }
                 format.numFmtId = static_cast<uint32_t>(*value);
             }
@@ -300,6 +314,7 @@ public:
                 if (value && *value >= 0 && *value <= UINT32_MAX) format.fontId = static_cast<uint32_t>(*value);
             }
             format.attributes = attributesExcept(attributes, {"numFmtId", "applyNumberFormat"});
+            budget_.charge(sizeof(CellFormat) + format.attributes.size());
             formats.push_back(std::move(format));
             inXf_ = true;
             xfDepth_ = depth_;
@@ -355,6 +370,7 @@ private:
     }
 
     Styles& styles_;
+    MemoryBudget& budget_;
     XmlCapture capture_;
     int depth_ = 0;
     int xfDepth_ = 0;
@@ -409,6 +425,8 @@ private:
 // and keeps the markup of a rich text.
 class RichTextCollector {
 public:
+    explicit RichTextCollector(MemoryBudget& budget) : budget_(budget), capture_(budget) {}
+
     void start(std::string_view name, XmlAttributes attributes) {
         const std::string_view local = localName(name);
         if (local == "r" || local == "rPh") rich_ = true;
@@ -423,23 +441,41 @@ public:
         if (local == "t") inText_ = false;
         capture_.end(local);
     }
-    void text(std::string_view text) {
+    // False once the text is certainly longer than a cell holds.
+    bool text(std::string_view text) {
         if (inText_) text_ += text;
         capture_.text(text);
+        return text_.size() <= kMaxRawText;
     }
-    // The text, and the markup when it is rich (empty otherwise); ready for the next string.
-    std::pair<std::string, std::string> take() {
+    // The text, and the markup when it is rich (empty otherwise; charged to the budget when
+    // not); ready for the next string. Nothing for a text longer than a cell holds.
+    std::optional<std::pair<std::string, std::string>> take() {
         std::string markup = capture_.take();
-        if (!rich_) markup.clear();
-        std::pair<std::string, std::string> result{unescapeSpreadsheetText(text_), std::move(markup)};
+        if (!rich_) {
+            budget_.release(markup.size());
+            markup.clear();
+        }
+        std::string text = unescapeSpreadsheetText(text_);
         text_.clear();
         rich_ = false;
         phonetic_ = 0;
         inText_ = false;
-        return result;
+        if (textLength(text) > kMaxCellTextLength) {
+            budget_.release(markup.size());
+            return std::nullopt;
+        }
+        return std::pair{std::move(text), std::move(markup)};
+    }
+    // The text alone; nothing for a text longer than a cell holds.
+    std::optional<std::string> takeText() {
+        auto taken = take();
+        if (!taken) return std::nullopt;
+        budget_.release(taken->second.size());
+        return std::move(taken->first);
     }
 
 private:
+    MemoryBudget& budget_;
     XmlCapture capture_;
     std::string text_;
     bool rich_ = false;
@@ -449,7 +485,7 @@ private:
 
 class SharedStringsReader : public XmlHandler {
 public:
-    explicit SharedStringsReader(StringPool& pool) : pool_(pool) {}
+    SharedStringsReader(StringPool& pool, MemoryBudget& budget) : pool_(pool), collector_(budget) {}
     void startElement(std::string_view name, XmlAttributes attributes) override {
         ++depth_;
         if (depth_ == 2 && localName(name) == "si") return;
@@ -457,18 +493,23 @@ public:
     }
     void endElement(std::string_view name) override {
         if (depth_ == 2 && localName(name) == "si") {
-            auto [text, markup] = collector_.take();
-            pool_.addShared(std::move(text), std::move(markup));
+            auto taken = collector_.take();
+            if (!taken) tooLong();
+            pool_.addShared(std::move(taken->first), std::move(taken->second));
         } else if (depth_ > 2) {
             collector_.end(name);
         }
         --depth_;
     }
     void characters(std::string_view text) override {
-        if (depth_ > 2) collector_.text(text);
+        if (depth_ > 2 && !collector_.text(text)) tooLong();
     }
 
 private:
+    [[noreturn]] void tooLong() const {
+        throw PartError("the shared string " + std::to_string(pool_.size()) + " is " + kTooLong);
+    }
+
     StringPool& pool_;
     RichTextCollector collector_;
     int depth_ = 0;
@@ -485,7 +526,8 @@ private:
 class WorksheetReader : public XmlHandler {
 public:
     WorksheetReader(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName)
-        : sheet_(sheet), xml_(xml), sheetName_(sheetName) {}
+        : sheet_(sheet), budget_(sheet.shared_.budget), xml_(xml), sheetName_(sheetName), capture_(budget_),
+          inline_(budget_) {}
 
     void startElement(std::string_view name, XmlAttributes attributes) override {
         ++depth_;
@@ -493,11 +535,11 @@ public:
             xml_.rootName = name;
             xml_.rootAttributes.clear();
             for (auto a = attributes; *a; a += 2) appendAttribute(xml_.rootAttributes, a[0], a[1]);
+            budget_.charge(xml_.rootName.size() + xml_.rootAttributes.size());
             return;
         }
         if (capturing_) {
             capture_.start(name, attributes);
-            checkKeptSize();
             if (depth_ == 3 && captureName_ == "mergeCells" && localName(name) == "mergeCell") {
                 const char* ref = findAttribute(attributes, "ref");
                 if (auto area = ref ? parseBounds(ref) : std::nullopt) sheet_.mergedAreas_.push_back(*area);
@@ -532,7 +574,7 @@ public:
         if (capturing_) {
             capture_.end(name);
             if (depth_ == 2) {
-                keptBytes_ += capture_.xml().size();
+                budget_.charge(captureName_.size() + kNodeOverhead);
                 xml_.children.emplace_back(captureName_, capture_.take());
                 capturing_ = false;
             }
@@ -547,26 +589,26 @@ public:
     void characters(std::string_view text) override {
         if (capturing_) {
             capture_.text(text);
-            checkKeptSize();
         } else if (inValue_) {
             value_ += text;
+            if (value_.size() > (cellType_ == "str" ? kMaxRawText : kMaxValueText)) {
+                if (cellType_ == "str") failCell("holds a text " + kTooLong);
+                failCell("holds '" + excerpt(value_) + "', which is no value of its type");
+            }
         } else if (inFormula_) {
             formulaText_ += text;
+            if (formulaText_.size() > kMaxRawText) failCell("holds a formula " + kTooLong);
         } else if (inInline_) {
-            inline_.text(text);
+            if (!inline_.text(text)) failCell("holds a text " + kTooLong);
         }
     }
 
 private:
     [[noreturn]] void fail(const std::string& what) const {
-        throw PartError("sheet '" + sheetName_ + "': " + what);
+        throw PartError("sheet '" + excerpt(sheetName_) + "': " + what);
     }
-
-    // What the sheet holds besides its cells is kept in memory: bound it.
-    void checkKeptSize() const {
-        if (capture_.xml().size() + keptBytes_ > ZipReader::kMaxHeldEntry) {
-            fail("the part holds more than 256 MiB besides its cells");
-        }
+    [[noreturn]] void failCell(const std::string& what) const {
+        fail("the cell " + cellReferenceText(cellRow_, column_) + " " + what);
     }
 
     // Elements that shape the sheet on screen and paper, read as they pass by to be kept.
@@ -639,6 +681,7 @@ private:
         const bool hidden = isTrue(findAttribute(attributes, "hidden"));
         const std::string others =
             attributesExcept(attributes, {"min", "max", "width", "style", "customWidth"});
+        budget_.charge(sizeof(ColumnInfo) + others.size() + kNodeOverhead);
         sheet_.columnInfo_.edit(static_cast<int32_t>(*first), lastColumn, [&](ColumnInfo& info) {
             info = ColumnInfo{width, fileWidth, style, hidden, others};
         });
@@ -675,11 +718,7 @@ private:
     }
 
     void endInSheetData(std::string_view local) {
-        if (depth_ == 3 && local == "row") {
-            if (sheet_.shared_.chunkCount > kMaxChunks) {
-                fail("the workbook holds more cells than six blocks of 65536 x 256");
-            }
-        } else if (depth_ == 4 && local == "c") {
+        if (depth_ == 4 && local == "c") {
             endCell();
         } else if (depth_ == 5 && inCell_) {
             if (local == "v") inValue_ = false;
@@ -700,10 +739,11 @@ private:
         int64_t row = row_ + 1;
         if (const char* r = findAttribute(attributes, "r")) {
             auto value = parseInteger(r);
-            if (!value || *value < 1) fail("a row number is malformed");
+            if (!value || *value < 1) fail("the row number '" + excerpt(r) + "' is malformed");
             row = *value;
         }
-        row_ = row;
+        // Far beyond the sheet, but with room to count on from without overflowing.
+        row_ = std::min(row, kMaxRowNumber);
         column_ = 0;
         if (row > Worksheet::kRows) return;
         const std::string others =
@@ -711,6 +751,7 @@ private:
         const char* style = findAttribute(attributes, "s");
         const bool customFormat = isTrue(findAttribute(attributes, "customFormat"));
         if (style || customFormat || !others.empty()) {
+            budget_.charge(sizeof(Worksheet::RowInfo) + others.size() + kNodeOverhead);
             auto& info = sheet_.rowInfo_[static_cast<int32_t>(row)];
             info.style = styleIndex(style);
             info.customFormat = customFormat;
@@ -725,7 +766,7 @@ private:
         int64_t row = row_, column = column_ + 1;
         if (const char* r = findAttribute(attributes, "r")) {
             auto reference = parseCellReference(r);
-            if (!reference) fail("the cell reference '" + std::string(r) + "' is malformed");
+            if (!reference) fail("the cell reference '" + excerpt(r) + "' is malformed");
             row = reference->first;
             column = reference->second;
         }
@@ -756,8 +797,10 @@ private:
         uint64_t payload = 0;
         uint8_t form = 0;
         if (cellType_ == "inlineStr") {
+            auto text = inline_.takeText();
+            if (!text) failCell("holds a text " + kTooLong);
             kind = CellKind::Text;
-            payload = sheet_.shared_.strings.intern(inline_.take().first);
+            payload = sheet_.shared_.strings.intern(*text);
             form = kInlineText;
         } else if (value_.empty() && hasFormula_ && cellType_ == "str") {
             // A formula whose result is an empty text.
@@ -767,21 +810,22 @@ private:
             // No value: the cell carries its format only.
         } else if (cellType_ == "n") {
             auto number = parseDouble(value_);
-            if (!number) fail("the cell " + cellReferenceText(row, column) + " holds '" + value_ + "', not a number");
+            if (!number) failCell("holds '" + excerpt(value_) + "', not a number");
             kind = CellKind::Number;
             payload = std::bit_cast<uint64_t>(*number);
         } else if (cellType_ == "s") {
             auto index = parseInteger(value_);
             if (!index || *index < 0 ||
                 static_cast<uint64_t>(*index) >= sheet_.shared_.strings.size()) {
-                fail("the cell " + cellReferenceText(row, column) + " refers to shared string " +
-                     value_ + ", which does not exist");
+                failCell("refers to shared string " + excerpt(value_) + ", which does not exist");
             }
             kind = CellKind::Text;
             payload = static_cast<uint64_t>(*index);
         } else if (cellType_ == "str") {
+            const std::string text = unescapeSpreadsheetText(value_);
+            if (textLength(text) > kMaxCellTextLength) failCell("holds a text " + kTooLong);
             kind = CellKind::Text;
-            payload = sheet_.shared_.strings.intern(unescapeSpreadsheetText(value_));
+            payload = sheet_.shared_.strings.intern(text);
         } else if (cellType_ == "b") {
             kind = CellKind::Boolean;
             payload = (value_ == "1" || value_ == "true") ? 1 : 0;
@@ -791,11 +835,11 @@ private:
             payload = static_cast<uint64_t>(parseErrorText(value_).value_or(ErrorValue::Value));
         } else if (cellType_ == "d") {
             auto serial = serialFromIsoDate(value_);
-            if (!serial) fail("the cell " + cellReferenceText(row, column) + " holds the date '" + value_ + "', which cannot be read");
+            if (!serial) failCell("holds the date '" + excerpt(value_) + "', which cannot be read");
             kind = CellKind::Number;
             payload = std::bit_cast<uint64_t>(*serial);
         } else {
-            fail("the cell " + cellReferenceText(row, column) + " has the unknown type '" + cellType_ + "'");
+            failCell("has the unknown type '" + excerpt(cellType_) + "'");
         }
         Chunk& chunk = sheet_.chunkForWrite(row, column);
         const int32_t i = (row - 1) % kChunkRows;
@@ -805,6 +849,8 @@ private:
         chunk.style[i] = cellStyle_;
         chunk.payload[i] = payload;
         if (hasFormula_) {
+            budget_.charge(sizeof(Worksheet::Formula) + formulaAttributes_.size() + formulaText_.size() +
+                           kNodeOverhead);
             chunk.tag[i] |= kFormula;
             sheet_.formulas_[Worksheet::cellKey(row, column)] =
                 Worksheet::Formula{std::move(formulaAttributes_), std::move(formulaText_),
@@ -813,12 +859,12 @@ private:
     }
 
     Worksheet& sheet_;
+    MemoryBudget& budget_;
     WorksheetXml& xml_;
     const std::string& sheetName_;
     int depth_ = 0;
     bool capturing_ = false;
     std::string captureName_;
-    std::size_t keptBytes_ = 0;
     XmlCapture capture_;
     bool inSheetData_ = false, inCols_ = false, skipping_ = false;
     int64_t row_ = 0, column_ = 0, cellRow_ = 0;
@@ -901,6 +947,33 @@ std::string relationshipsPartOf(std::string_view part) {
     return folderOf(part) + "_rels/" + std::string(file) + ".rels";
 }
 
+namespace {
+
+// The local name of a part's root element: what the part is, whatever its relationship says.
+class RootReader : public XmlHandler {
+public:
+    struct Found {};
+    std::string name;
+    void startElement(std::string_view element, XmlAttributes) override {
+        name = localName(element);
+        throw Found{};
+    }
+    void endElement(std::string_view) override {}
+    void characters(std::string_view) override {}
+};
+
+std::string rootElementOf(ZipReader& zip, const std::string& part) {
+    RootReader root;
+    XmlParser parser(root, part);
+    try {
+        zip.stream(part, ZipReader::kMaxStreamedEntry,
+                   [&](const char* data, std::size_t size, bool last) { parser.feed(data, size, last); });
+    } catch (const RootReader::Found&) {
+    }
+    return root.name;
+}
+
+}  // namespace
 }  // namespace detail
 
 std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
@@ -910,12 +983,14 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
     try {
         if (error || path.empty()) throw PartError("not a valid file name");
         if (std::filesystem::is_directory(absolute, error)) throw PartError("it is a folder");
-        ZipReader zip(absolute.string());
         auto workbook = std::unique_ptr<Workbook>(new Workbook());
         workbook->path_ = absolute.lexically_normal().string();
         workbook->package_ = std::make_unique<Package>();
         Package& package = *workbook->package_;
         SharedParts& shared = *workbook->shared_;
+        // Kept open, read-only, for the parts a saved copy takes over as they are.
+        package.source = std::make_unique<ZipReader>(absolute.string());
+        ZipReader& zip = *package.source;
 
         auto contentTypes = zip.find("[Content_Types].xml");
         if (!contentTypes) throw PartError("not a workbook (no [Content_Types].xml)");
@@ -938,7 +1013,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             }
         }
         auto workbookEntry = zip.find(package.workbookPart);
-        if (!workbookEntry) throw PartError("not a workbook (no " + package.workbookPart + ")");
+        if (!workbookEntry) throw PartError("not a workbook (no " + excerpt(package.workbookPart) + ")");
         package.workbookPart = *workbookEntry;
 
         WorkbookXmlReader sheetList;
@@ -949,23 +1024,44 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         RelationshipsReader rels;
         const std::string relsName = relationshipsPartOf(package.workbookPart);
         auto relsEntry = zip.find(relsName);
-        if (!relsEntry) throw PartError("not a workbook (no " + relsName + ")");
+        if (!relsEntry) throw PartError("not a workbook (no " + excerpt(relsName) + ")");
         package.workbookRelsPart = *relsEntry;
         parseWhole(rels, package.workbookRelsPart, zip.read(package.workbookRelsPart));
 
+        // The sheets are what the workbook part lists, whatever type their relationships claim.
+        struct ListedSheet {
+            std::string name;
+            std::string part;
+        };
+        std::vector<ListedSheet> listed;
+        std::set<std::string> sheetParts;
+        for (const auto& entry : sheetList.sheets) {
+            auto rel = rels.byId.find(entry.relationshipId);
+            if (rel == rels.byId.end() || rel->second.external) {
+                throw PartError("the sheet '" + excerpt(entry.name) + "' has no part");
+            }
+            const std::string target = resolveTarget(package.workbookPart, rel->second.target);
+            auto part = zip.find(target);
+            if (!part) {
+                throw PartError("the sheet '" + excerpt(entry.name) + "' has no part (no " + excerpt(target) + ")");
+            }
+            listed.push_back({entry.name, *part});
+            sheetParts.insert(*part);
+        }
+
+        // The parts the model reads, among those that are no sheet's.
         auto partOfType = [&](std::string_view suffix) -> std::optional<std::string> {
             for (const auto& [id, rel] : rels.byId) {
                 if (!rel.external && endsWith(rel.type, suffix)) {
-                    if (auto entry = zip.find(resolveTarget(package.workbookPart, rel.target))) return entry;
+                    auto entry = zip.find(resolveTarget(package.workbookPart, rel.target));
+                    if (entry && !sheetParts.count(*entry)) return entry;
                 }
             }
             return std::nullopt;
         };
-
-        std::set<std::string> modelParts;
         auto stylesPart = partOfType("/styles");
         if (stylesPart) {
-            StylesReader styles(shared.styles);
+            StylesReader styles(shared.styles, shared.budget);
             parseWhole(styles, *stylesPart, zip.read(*stylesPart));
             shared.styles.loadFormats(std::move(styles.formats));
             shared.styles.loadFonts(std::move(styles.fonts));
@@ -973,91 +1069,86 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         }
         auto stringsPart = partOfType("/sharedStrings");
         if (stringsPart) {
-            SharedStringsReader strings(shared.strings);
+            SharedStringsReader strings(shared.strings, shared.budget);
             XmlParser parser(strings, *stringsPart);
-            zip.stream(*stringsPart, ZipReader::kMaxHeldEntry, [&](const char* data, std::size_t size, bool last) {
+            zip.stream(*stringsPart, ZipReader::kMaxStreamedEntry, [&](const char* data, std::size_t size, bool last) {
                 parser.feed(data, size, last);
             });
             package.hasSharedStrings = true;
-            modelParts.insert(*stringsPart);
         }
+        // Dropped from copies, with the relationships that name it.
         auto calcChainPart = partOfType("/calcChain");
+        if (calcChainPart) {
+            for (const auto& [id, rel] : rels.byId) {
+                if (!rel.external && zip.find(resolveTarget(package.workbookPart, rel.target)) == calcChainPart) {
+                    package.calcChainRelationships.push_back(id);
+                }
+            }
+        }
 
         std::map<std::string, std::size_t> worksheetEntries;
         std::map<std::string, std::pair<std::size_t, std::size_t>> tableEntries;  // worksheet, table
-        for (const auto& entry : sheetList.sheets) {
-            auto rel = rels.byId.find(entry.relationshipId);
-            if (rel == rels.byId.end() || rel->second.external) {
-                throw PartError("the sheet '" + entry.name + "' has no part");
-            }
-            const std::string target = resolveTarget(package.workbookPart, rel->second.target);
-            auto part = zip.find(target);
-            if (!part) throw PartError("the sheet '" + entry.name + "' has no part (no " + target + ")");
-            const std::string& type = rel->second.type;
-            if (endsWith(type, "/worksheet")) {
-                if (worksheetEntries.count(*part)) {
-                    throw PartError("two sheets share the part " + *part);
-                }
-                auto worksheet = std::make_unique<Worksheet>(shared);
-                package.worksheets.push_back(WorksheetXml{});
-                WorksheetXml& xml = package.worksheets.back();
-                xml.entry = *part;
-                xml.sheet = worksheet.get();
-                WorksheetReader reader(*worksheet, xml, entry.name);
-                XmlParser parser(reader, *part);
-                zip.stream(*part, ZipReader::kMaxStreamedEntry, [&](const char* data, std::size_t size, bool last) {
-                    parser.feed(data, size, last);
-                });
-                if (xml.rootName.empty() || localName(xml.rootName) != "worksheet") {
-                    throw PartError("the part of sheet '" + entry.name + "' is not a worksheet");
-                }
-                if (auto area = sheetList.printAreas.find(workbook->sheets_.size());
-                    area != sheetList.printAreas.end())
-                    worksheet->pageLayout_.printArea = parsePrintArea(area->second);
-                if (auto sheetRels = zip.find(relationshipsPartOf(*part))) {
-                    RelationshipsReader links;
-                    parseWhole(links, *sheetRels, zip.read(*sheetRels));
-                    for (const auto& [id, link] : links.byId) {
-                        if (link.external || !endsWith(link.type, "/pivotTable")) continue;
-                        auto pivotPart = zip.find(resolveTarget(*part, link.target));
-                        if (!pivotPart) continue;
-                        PivotLocationReader pivot;
-                        parseWhole(pivot, *pivotPart, zip.read(*pivotPart));
-                        if (pivot.location) worksheet->pivotTables_.push_back({*pivot.location, *pivotPart, id});
-                    }
-                }
-                worksheetEntries[*part] = package.worksheets.size() - 1;
-                modelParts.insert(*part);
-                if (auto sheetRels = zip.find(relationshipsPartOf(*part))) {
-                    RelationshipsReader tableRels;
-                    parseWhole(tableRels, *sheetRels, zip.read(*sheetRels));
-                    for (const auto& [id, rel] : tableRels.byId) {
-                        if (rel.external || !endsWith(rel.type, "/table")) continue;
-                        auto tablePart = zip.find(resolveTarget(*part, rel.target));
-                        if (!tablePart || tableEntries.count(*tablePart)) continue;
-                        TableReader table;
-                        parseWhole(table, *tablePart, zip.read(*tablePart));
-                        // A table whose columns do not match its range is left as it is.
-                        if (static_cast<int64_t>(table.table.columnNames.size()) !=
-                            int64_t{table.table.range.lastColumn} - table.table.range.firstColumn + 1) {
-                            continue;
-                        }
-                        tableEntries[*tablePart] = {package.worksheets.size() - 1, worksheet->tables_.size()};
-                        worksheet->tables_.push_back(std::move(table.table));
-                    }
-                }
-                workbook->worksheets_.push_back(worksheet.get());
-                workbook->sheets_.push_back(
-                    std::make_unique<Sheet>(entry.name, SheetKind::Worksheet, std::move(worksheet)));
-            } else {
-                const SheetKind kind = endsWith(type, "/chartsheet") ? SheetKind::Chart : SheetKind::Other;
+        for (const auto& entry : listed) {
+            shared.budget.charge(sizeof(Sheet) + entry.name.size());
+            const std::string root = rootElementOf(zip, entry.part);
+            if (root != "worksheet") {
+                const SheetKind kind = root == "chartsheet" ? SheetKind::Chart : SheetKind::Other;
                 workbook->sheets_.push_back(std::make_unique<Sheet>(entry.name, kind, nullptr));
+                continue;
             }
+            if (worksheetEntries.count(entry.part)) {
+                throw PartError("two sheets share the part " + excerpt(entry.part));
+            }
+            shared.budget.charge(sizeof(Worksheet));
+            auto worksheet = std::make_unique<Worksheet>(shared);
+            package.worksheets.push_back(WorksheetXml{});
+            WorksheetXml& xml = package.worksheets.back();
+            xml.entry = entry.part;
+            xml.sheet = worksheet.get();
+            WorksheetReader reader(*worksheet, xml, entry.name);
+            XmlParser parser(reader, entry.part);
+            zip.stream(entry.part, ZipReader::kMaxStreamedEntry, [&](const char* data, std::size_t size, bool last) {
+                parser.feed(data, size, last);
+            });
+            if (auto area = sheetList.printAreas.find(workbook->sheets_.size()); area != sheetList.printAreas.end())
+                worksheet->pageLayout_.printArea = parsePrintArea(area->second);
+            worksheetEntries[entry.part] = package.worksheets.size() - 1;
+            if (auto sheetRels = zip.find(relationshipsPartOf(entry.part))) {
+                RelationshipsReader tableRels;
+                parseWhole(tableRels, *sheetRels, zip.read(*sheetRels));
+                for (const auto& [id, link] : tableRels.byId) {
+                    if (link.external || !endsWith(link.type, "/pivotTable")) continue;
+                    auto pivotPart = zip.find(resolveTarget(entry.part, link.target));
+                    if (!pivotPart) continue;
+                    PivotLocationReader pivot;
+                    parseWhole(pivot, *pivotPart, zip.read(*pivotPart));
+                    if (pivot.location) worksheet->pivotTables_.push_back({*pivot.location, *pivotPart, id});
+                }
+                for (const auto& [id, rel] : tableRels.byId) {
+                    if (rel.external || !endsWith(rel.type, "/table")) continue;
+                    auto tablePart = zip.find(resolveTarget(entry.part, rel.target));
+                    if (!tablePart || tableEntries.count(*tablePart)) continue;
+                    TableReader table;
+                    parseWhole(table, *tablePart, zip.read(*tablePart));
+                    // A table whose columns do not match its range is left as it is.
+                    if (static_cast<int64_t>(table.table.columnNames.size()) !=
+                        int64_t{table.table.range.lastColumn} - table.table.range.firstColumn + 1) {
+                        continue;
+                    }
+                    for (const auto& name : table.table.columnNames) shared.budget.charge(sizeof(name) + name.size());
+                    tableEntries[*tablePart] = {package.worksheets.size() - 1, worksheet->tables_.size()};
+                    worksheet->tables_.push_back(std::move(table.table));
+                }
+            }
+            workbook->worksheets_.push_back(worksheet.get());
+            workbook->sheets_.push_back(std::make_unique<Sheet>(entry.name, SheetKind::Worksheet, std::move(worksheet)));
         }
 
-        for (const auto& name : zip.names()) {
+        for (std::size_t index = 0; index < zip.names().size(); ++index) {
+            const std::string& name = zip.names()[index];
             SourceEntry entry;
             entry.name = name;
+            entry.index = index;
             if (auto sheet = worksheetEntries.find(name); sheet != worksheetEntries.end()) {
                 entry.role = SourceEntry::Role::Worksheet;
                 entry.worksheet = sheet->second;
@@ -1065,21 +1156,25 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
                 entry.role = SourceEntry::Role::SharedStrings;
             } else if (calcChainPart && name == *calcChainPart) {
                 entry.role = SourceEntry::Role::CalcChain;
-            } else {
-                if (auto table = tableEntries.find(name); table != tableEntries.end()) {
-                    entry.role = SourceEntry::Role::Table;
-                    std::tie(entry.worksheet, entry.table) = table->second;
-                }
-                if (stylesPart && name == *stylesPart) entry.role = SourceEntry::Role::Styles;
-                if (name == package.contentTypesPart) entry.role = SourceEntry::Role::ContentTypes;
-                if (name == package.workbookPart) entry.role = SourceEntry::Role::Workbook;
-                if (name == package.workbookRelsPart) entry.role = SourceEntry::Role::WorkbookRels;
-                entry.data = zip.read(name);
+            } else if (stylesPart && name == *stylesPart) {
+                entry.role = SourceEntry::Role::Styles;
+            } else if (name == package.contentTypesPart) {
+                entry.role = SourceEntry::Role::ContentTypes;
+            } else if (name == package.workbookPart) {
+                entry.role = SourceEntry::Role::Workbook;
+            } else if (name == package.workbookRelsPart) {
+                entry.role = SourceEntry::Role::WorkbookRels;
+            } else if (auto table = tableEntries.find(name); table != tableEntries.end()) {
+                entry.role = SourceEntry::Role::Table;
+                std::tie(entry.worksheet, entry.table) = table->second;
             }
+            shared.budget.charge(sizeof(SourceEntry) + name.size());
             package.entries.push_back(std::move(entry));
         }
         return workbook;
     } catch (const PartError& e) {
+        throw WorkbookError("Cannot open '" + path + "': " + e.what());
+    } catch (const BudgetExceeded& e) {
         throw WorkbookError("Cannot open '" + path + "': " + e.what());
     } catch (const std::bad_alloc&) {
         throw WorkbookError("Cannot open '" + path + "': out of memory");

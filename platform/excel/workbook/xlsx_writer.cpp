@@ -6,9 +6,11 @@
 #include "shared_parts.h"
 #include "worksheet_writer.h"
 #include "xml.h"
+#include "zip_reader.h"
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,7 +172,7 @@ std::string defaultStylePart(int rank, const std::string& prefix, const Styles& 
 
 // styles.xml with the number formats and cell formats the model added appended, and what a
 // cell format needs added where the file lacks it (an empty <styleSheet/> included).
-std::string rewriteStyles(const SourceEntry& entry, const Styles& styles) {
+std::string rewriteStyles(const std::string& name, const std::string& data, const Styles& styles) {
     Rewriter rewriter;
     int depth = 0;
     int nextRank = 0;  // parts of a lower rank are in the file or added
@@ -212,7 +214,7 @@ std::string rewriteStyles(const SourceEntry& entry, const Styles& styles) {
         }
         return xml;
     };
-    return rewriter.rewrite(entry.name, entry.data);
+    return rewriter.rewrite(name, data);
 }
 
 // A styles part for a file that had none.
@@ -227,7 +229,7 @@ std::string newStyles(const Styles& styles) {
 
 // The workbook part with calcPr asking for a full recalculation when the file is opened,
 // since the model computes no formulas.
-std::string markForRecalculation(const SourceEntry& entry) {
+std::string markForRecalculation(const std::string& name, const std::string& data) {
     // The workbook's children that follow calcPr in schema order.
     static constexpr std::string_view kAfterCalcPr[] = {
         "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes",
@@ -256,17 +258,17 @@ std::string markForRecalculation(const SourceEntry& entry) {
     rewriter.beforeEnd = [&](std::string_view name) {
         return --depth == 0 ? calcPr(name) : std::string();
     };
-    return rewriter.rewrite(entry.name, entry.data);
+    return rewriter.rewrite(name, data);
 }
 
 // A table part with its columns named as the model has them now.
-std::string renameTableColumns(const SourceEntry& entry, const std::vector<std::string>& names) {
+std::string renameTableColumns(const std::string& name, const std::string& data, const std::vector<std::string>& names) {
     Rewriter rewriter;
     std::size_t position = 0;
     rewriter.attributes = [&](std::string_view local, std::vector<std::string>& list) {
         if (local == "tableColumn" && position < names.size()) setAttribute(list, "name", names[position++]);
     };
-    return rewriter.rewrite(entry.name, entry.data);
+    return rewriter.rewrite(name, data);
 }
 
 std::string sharedStrings(const StringPool& pool) {
@@ -301,7 +303,7 @@ std::string folderOf(std::string_view part) {
     return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
 }
 
-std::string rewriteContentTypes(const SourceEntry& entry, const std::set<std::string>& droppedParts,
+std::string rewriteContentTypes(const std::string& name, const std::string& data, const std::set<std::string>& droppedParts,
                                 const std::vector<AddedPart>& added) {
     Rewriter rewriter;
     rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
@@ -322,19 +324,18 @@ std::string rewriteContentTypes(const SourceEntry& entry, const std::set<std::st
         }
         return xml;
     };
-    return rewriter.rewrite(entry.name, entry.data);
+    return rewriter.rewrite(name, data);
 }
 
-std::string rewriteWorkbookRels(const SourceEntry& entry, const std::string& workbookPart,
-                                const std::string* droppedType, const std::vector<AddedPart>& added) {
+std::string rewriteWorkbookRels(const std::string& name, const std::string& data, const std::string& workbookPart,
+                                const std::vector<std::string>& droppedIds, const std::vector<AddedPart>& added) {
     Rewriter rewriter;
     std::vector<std::string> ids;
     rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
         if (local != "Relationship") return false;
         const char* id = findAttribute(attributes, "Id");
         if (id) ids.emplace_back(id);
-        const char* type = findAttribute(attributes, "Type");
-        return droppedType && type && std::string_view(type).ends_with(*droppedType);
+        return id && std::find(droppedIds.begin(), droppedIds.end(), id) != droppedIds.end();
     };
     rewriter.beforeEnd = [&](std::string_view name) {
         std::string xml;
@@ -352,17 +353,17 @@ std::string rewriteWorkbookRels(const SourceEntry& entry, const std::string& wor
         }
         return xml;
     };
-    return rewriter.rewrite(entry.name, entry.data);
+    return rewriter.rewrite(name, data);
 }
 
 // A part's relationships without the ones whose ids are given.
-std::string withoutRelationships(const SourceEntry& entry, const std::set<std::string>& ids) {
+std::string withoutRelationships(const std::string& name, const std::string& data, const std::set<std::string>& ids) {
     Rewriter rewriter;
     rewriter.drop = [&](std::string_view local, XmlAttributes attributes) {
         const char* id = findAttribute(attributes, "Id");
         return local == "Relationship" && id && ids.count(id);
     };
-    return rewriter.rewrite(entry.name, entry.data);
+    return rewriter.rewrite(name, data);
 }
 
 // Streams a worksheet part into libzip as it asks for it.
@@ -435,6 +436,14 @@ struct SheetSource {
     }
 };
 
+bool flushToDisk(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
 // Removes the temporary file unless it was renamed into place.
 struct TemporaryFile {
     std::string path;
@@ -454,12 +463,21 @@ void Workbook::saveCopyAs(const std::string& path) const {
         return WorkbookError("Cannot save a copy as '" + path + "': " + why);
     };
     std::error_code error;
-    const auto target = std::filesystem::absolute(path, error).lexically_normal();
+    auto target = std::filesystem::absolute(path, error).lexically_normal();
     if (error || path.empty() || !target.has_filename()) throw fail("not a valid file name");
+    // The copy replaces nothing but a regular file; a symbolic link is followed to what it names.
+    const auto named = std::filesystem::status(target, error);
+    if (std::filesystem::is_directory(named)) throw fail("it is a folder");
+    if (std::filesystem::exists(named)) {
+        if (!std::filesystem::is_regular_file(named)) throw fail("it is not a regular file");
+        target = std::filesystem::canonical(target, error);
+        if (error) throw fail(error.message());
+    } else if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) {
+        throw fail("it is a symbolic link to nothing");
+    }
     if (std::filesystem::equivalent(target, path_, error)) {
         throw fail("it is the open workbook's own file");
     }
-    if (std::filesystem::is_directory(target, error)) throw fail("it is a folder");
     const auto folder = target.parent_path();
     if (!std::filesystem::is_directory(folder, error)) throw fail("the folder does not exist");
 
@@ -509,6 +527,25 @@ void Workbook::saveCopyAs(const std::string& path) const {
         const auto addBytes = [&](const std::string& name, const std::string& bytes) {
             add(name, zip_source_buffer(archive, bytes.data(), bytes.size(), 0));
         };
+        // A part the copy takes over unchanged: its compressed bytes from the opened file.
+        ZipReader& source = *package.source;
+        source.restartCount();
+        const auto copyEntry = [&](const SourceEntry& entry) {
+            if (entry.name.ends_with('/')) {
+                if (zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_GUESS) < 0) throw fail(zip_strerror(archive));
+                return;
+            }
+            zip_source_t* bytes = zip_source_zip(archive, source.archive(), entry.index, ZIP_FL_COMPRESSED, 0, -1);
+            if (!bytes) throw fail(zip_strerror(archive));
+            if (zip_file_add(archive, entry.name.c_str(), bytes, ZIP_FL_ENC_GUESS) < 0) {
+                zip_source_free(bytes);
+                throw fail(zip_strerror(archive));
+            }
+        };
+        // A part the copy changes: read again from the opened file and rewritten.
+        const auto rewrite = [&](const SourceEntry& entry, const auto& rewriter) {
+            addBytes(entry.name, generated.emplace_back(rewriter(entry.name, source.read(entry.name))));
+        };
 
         std::vector<AddedPart> added;
         const std::string folder = folderOf(package.workbookPart);
@@ -525,15 +562,10 @@ void Workbook::saveCopyAs(const std::string& path) const {
         const bool addStyles = !package.hasStyles && shared.styles.changed();
         if (addStrings) added.push_back({freeName(folder + "sharedStrings.xml"), "sharedStrings"});
         if (addStyles) added.push_back({freeName(folder + "styles.xml"), "styles"});
-        const SourceEntry* calcChain = nullptr;
         std::set<std::string> droppedParts;
         for (const auto& entry : package.entries) {
-            if (entry.role == SourceEntry::Role::CalcChain) {
-                calcChain = &entry;
-                droppedParts.insert(entry.name);
-            }
+            if (entry.role == SourceEntry::Role::CalcChain) droppedParts.insert(entry.name);
         }
-        const std::string calcChainType = "/calcChain";
         // Pivot tables that a clear removed: their parts, and the sheets' relationships to them.
         std::map<std::string, std::set<std::string>> droppedLinks;  // by relationships part
         for (const WorksheetXml& xml : package.worksheets) {
@@ -544,19 +576,19 @@ void Workbook::saveCopyAs(const std::string& path) const {
                 droppedLinks[relationshipsPartOf(xml.entry)].insert(pivot.relationshipId);
             }
         }
+        const bool listsChange = !droppedParts.empty() || !added.empty();
 
         for (const auto& entry : package.entries) {
             switch (entry.role) {
             case SourceEntry::Role::Keep:
-                if (entry.name.ends_with('/')) {
-                    if (zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_GUESS) < 0) throw fail(zip_strerror(archive));
-                } else if (droppedParts.count(entry.name)) {
+                if (droppedParts.count(entry.name)) break;
+                if (auto links = droppedLinks.find(entry.name); links != droppedLinks.end()) {
+                    rewrite(entry, [&](const std::string& name, const std::string& data) {
+                        return withoutRelationships(name, data, links->second);
+                    });
                     break;
-                } else if (auto links = droppedLinks.find(entry.name); links != droppedLinks.end()) {
-                    addBytes(entry.name, generated.emplace_back(withoutRelationships(entry, links->second)));
-                } else {
-                    addBytes(entry.name, entry.data);
                 }
+                copyEntry(entry);
                 break;
             case SourceEntry::Role::Worksheet: {
                 const WorksheetXml& xml = package.worksheets[entry.worksheet];
@@ -569,45 +601,51 @@ void Workbook::saveCopyAs(const std::string& path) const {
                 addBytes(entry.name, generated.emplace_back(sharedStrings(shared.strings)));
                 break;
             case SourceEntry::Role::Styles:
-                if (shared.styles.changed()) {
-                    addBytes(entry.name, generated.emplace_back(rewriteStyles(entry, shared.styles)));
-                } else {
-                    addBytes(entry.name, entry.data);
+                if (!shared.styles.changed()) {
+                    copyEntry(entry);
+                    break;
                 }
+                rewrite(entry, [&](const std::string& name, const std::string& data) {
+                    return rewriteStyles(name, data, shared.styles);
+                });
                 break;
             case SourceEntry::Role::Workbook:
-                if (shared.cellsChanged) {
-                    addBytes(entry.name, generated.emplace_back(markForRecalculation(entry)));
-                } else {
-                    addBytes(entry.name, entry.data);
+                if (!shared.cellsChanged) {
+                    copyEntry(entry);
+                    break;
                 }
+                rewrite(entry, markForRecalculation);
                 break;
             case SourceEntry::Role::ContentTypes:
-                if (!droppedParts.empty() || !added.empty()) {
-                    addBytes(entry.name, generated.emplace_back(rewriteContentTypes(entry, droppedParts, added)));
-                } else {
-                    addBytes(entry.name, entry.data);
+                if (!listsChange) {
+                    copyEntry(entry);
+                    break;
                 }
+                rewrite(entry, [&](const std::string& name, const std::string& data) {
+                    return rewriteContentTypes(name, data, droppedParts, added);
+                });
                 break;
             case SourceEntry::Role::WorkbookRels:
-                if (calcChain || !added.empty()) {
-                    addBytes(entry.name,
-                             generated.emplace_back(rewriteWorkbookRels(
-                                 entry, package.workbookPart, calcChain ? &calcChainType : nullptr, added)));
-                } else {
-                    addBytes(entry.name, entry.data);
+                if (!listsChange) {
+                    copyEntry(entry);
+                    break;
                 }
+                rewrite(entry, [&](const std::string& name, const std::string& data) {
+                    return rewriteWorkbookRels(name, data, package.workbookPart, package.calcChainRelationships,
+                                               added);
+                });
                 break;
             case SourceEntry::Role::CalcChain:
                 break;
             case SourceEntry::Role::Table: {
                 const Worksheet& sheet = *package.worksheets[entry.worksheet].sheet;
-                if (entry.table < sheet.renamedTables_.size() && sheet.renamedTables_[entry.table]) {
-                    addBytes(entry.name, generated.emplace_back(
-                                             renameTableColumns(entry, sheet.tables_[entry.table].columnNames)));
-                } else {
-                    addBytes(entry.name, entry.data);
+                if (entry.table >= sheet.renamedTables_.size() || !sheet.renamedTables_[entry.table]) {
+                    copyEntry(entry);
+                    break;
                 }
+                rewrite(entry, [&](const std::string& name, const std::string& data) {
+                    return renameTableColumns(name, data, sheet.tables_[entry.table].columnNames);
+                });
                 break;
             }
             }
@@ -624,8 +662,13 @@ void Workbook::saveCopyAs(const std::string& path) const {
     } catch (const std::bad_alloc&) {
         throw fail("out of memory");
     }
+    // On disk before it replaces anything, so that a crash leaves the old copy or the new one.
+    if (!flushToDisk(temporary.path, O_RDONLY)) throw fail(std::strerror(errno));
     if (::rename(temporary.path.c_str(), target.c_str()) != 0) throw fail(std::strerror(errno));
     temporary.kept = true;
+    // The rename is done and cannot be undone; a folder that cannot be flushed (some file
+    // systems refuse) leaves it to the system to write the folder out later.
+    flushToDisk(folder, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace excel_model

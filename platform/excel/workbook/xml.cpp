@@ -3,15 +3,69 @@
 #include <expat.h>
 
 #include <cstdint>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace excel_model::detail {
 
+namespace {
+
+// expat's buffers grow to hold the longest token (a start tag with its attributes, a name): no
+// spreadsheet writes one anywhere near this long, and a part that holds one is refused.
+constexpr std::size_t kMaxParserMemory = std::size_t{64} << 20;
+thread_local std::size_t parserMemory = 0;
+thread_local bool parserMemoryExhausted = false;
+
+// Each block carries its size in front, so that the parsers' memory can be counted.
+struct alignas(std::max_align_t) BlockHeader {
+    std::size_t size;
+};
+
+bool parserMemoryAllows(std::size_t more) {
+    if (more <= kMaxParserMemory - parserMemory) return true;
+    parserMemoryExhausted = true;
+    return false;
+}
+
+void* parserMalloc(std::size_t size) {
+    if (!parserMemoryAllows(size)) return nullptr;
+    auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+    if (!block) return nullptr;
+    block->size = size;
+    parserMemory += size;
+    return block + 1;
+}
+
+void parserFree(void* memory) {
+    if (!memory) return;
+    auto* block = static_cast<BlockHeader*>(memory) - 1;
+    parserMemory -= block->size;
+    std::free(block);
+}
+
+void* parserRealloc(void* memory, std::size_t size) {
+    if (!memory) return parserMalloc(size);
+    auto* block = static_cast<BlockHeader*>(memory) - 1;
+    const std::size_t old = block->size;
+    if (size > old && !parserMemoryAllows(size - old)) return nullptr;
+    block = static_cast<BlockHeader*>(std::realloc(block, sizeof(BlockHeader) + size));
+    if (!block) return nullptr;
+    parserMemory = parserMemory - old + size;
+    block->size = size;
+    return block + 1;
+}
+
+const XML_Memory_Handling_Suite kParserMemory = {&parserMalloc, &parserRealloc, &parserFree};
+
+}  // namespace
+
 struct XmlParser::Impl {
     XML_Parser parser = nullptr;
     XmlHandler* handler = nullptr;
     std::string partName;
+    int depth = 0;
     std::exception_ptr failure;
 
     // Exceptions must not cross expat's C frames: stop the parser and rethrow after it returns.
@@ -28,10 +82,19 @@ struct XmlParser::Impl {
     }
 
     static void onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-        guarded(data, [&](Impl& self) { self.handler->startElement(name, attributes); });
+        guarded(data, [&](Impl& self) {
+            if (++self.depth > kMaxXmlDepth) {
+                throw PartError("'" + self.partName + "' nests elements deeper than " +
+                                std::to_string(kMaxXmlDepth) + " levels");
+            }
+            self.handler->startElement(name, attributes);
+        });
     }
     static void onEnd(void* data, const XML_Char* name) {
-        guarded(data, [&](Impl& self) { self.handler->endElement(name); });
+        guarded(data, [&](Impl& self) {
+            --self.depth;
+            self.handler->endElement(name);
+        });
     }
     static void onText(void* data, const XML_Char* text, int length) {
         guarded(data, [&](Impl& self) {
@@ -54,7 +117,7 @@ struct XmlParser::Impl {
 XmlParser::XmlParser(XmlHandler& handler, std::string partName) : impl_(new Impl) {
     impl_->handler = &handler;
     impl_->partName = std::move(partName);
-    impl_->parser = XML_ParserCreate("UTF-8");
+    impl_->parser = XML_ParserCreate_MM("UTF-8", &kParserMemory, nullptr);
     if (!impl_->parser) {
         delete impl_;
         throw std::bad_alloc();
@@ -76,8 +139,13 @@ void XmlParser::feed(const char* data, std::size_t size, bool last) {
     while (true) {
         const int piece = static_cast<int>(std::min<std::size_t>(size, 1 << 30));
         const bool final = last && static_cast<std::size_t>(piece) == size;
+        parserMemoryExhausted = false;
         const XML_Status status = XML_Parse(impl_->parser, data, piece, final ? 1 : 0);
         if (impl_->failure) std::rethrow_exception(impl_->failure);
+        if (status != XML_STATUS_OK && parserMemoryExhausted) {
+            throw PartError("'" + impl_->partName + "' holds a tag or name longer than " +
+                            std::to_string(kMaxParserMemory >> 20) + " MiB");
+        }
         if (status != XML_STATUS_OK) {
             throw PartError("'" + impl_->partName + "' is not well-formed XML (" +
                             XML_ErrorString(XML_GetErrorCode(impl_->parser)) + " at line " +
@@ -87,6 +155,14 @@ void XmlParser::feed(const char* data, std::size_t size, bool last) {
         size -= static_cast<std::size_t>(piece);
         if (size == 0) break;
     }
+}
+
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t kLength = 40;
+    if (text.size() <= kLength) return std::string(text);
+    std::size_t cut = kLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return std::string(text.substr(0, cut)) + "...";
 }
 
 std::string_view localName(std::string_view name) {
@@ -225,10 +301,17 @@ void appendStartTag(std::string& out, std::string_view name, XmlAttributes attri
     for (auto a = attributes; *a; a += 2) appendAttribute(out, a[0], a[1]);
 }
 
+void XmlCapture::charge() {
+    if (!budget_ || xml_.size() <= charged_) return;
+    budget_->charge(xml_.size() - charged_);
+    charged_ = xml_.size();
+}
+
 void XmlCapture::start(std::string_view name, XmlAttributes attributes) {
     if (open_) xml_ += '>';
     appendStartTag(xml_, name, attributes);
     open_ = true;
+    charge();
 }
 
 void XmlCapture::end(std::string_view name) {
@@ -240,6 +323,7 @@ void XmlCapture::end(std::string_view name) {
     xml_ += "</";
     xml_ += name;
     xml_ += '>';
+    charge();
 }
 
 void XmlCapture::text(std::string_view text) {
@@ -248,6 +332,7 @@ void XmlCapture::text(std::string_view text) {
         open_ = false;
     }
     appendEscaped(xml_, text);
+    charge();
 }
 
 void XmlCapture::raw(std::string_view xml) {
@@ -257,11 +342,15 @@ void XmlCapture::raw(std::string_view xml) {
         open_ = false;
     }
     xml_ += xml;
+    charge();
 }
 
 std::string XmlCapture::take() {
     open_ = false;
-    return std::move(xml_);
+    charged_ = 0;
+    std::string taken = std::move(xml_);
+    xml_.clear();
+    return taken;
 }
 
 }  // namespace excel_model::detail

@@ -8,7 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "memory_budget.h"
+
 namespace excel_model::detail {
+
+// Deeper than any part a spreadsheet writes; a file that nests deeper is refused.
+inline constexpr int kMaxXmlDepth = 256;
 
 // A part of the package that cannot be read; the reader adds the file's name.
 struct PartError : std::runtime_error {
@@ -33,13 +38,18 @@ public:
     XmlParser(const XmlParser&) = delete;
     XmlParser& operator=(const XmlParser&) = delete;
 
-    // Throws PartError for malformed XML, a DOCTYPE, or whatever a handler threw.
+    // Throws PartError for malformed XML, a DOCTYPE, nesting deeper than kMaxXmlDepth, or
+    // whatever a handler threw.
     void feed(const char* data, std::size_t size, bool last);
 
 private:
     struct Impl;
     Impl* impl_;
 };
+
+// At most the first few dozen characters of a text from a file, marked when cut, for a
+// description that must stay short whatever the file holds.
+std::string excerpt(std::string_view text);
 
 // The name without its namespace prefix ("x:row" gives "row").
 std::string_view localName(std::string_view name);
@@ -58,9 +68,13 @@ std::string unescapeSpreadsheetText(std::string_view text);
 void appendStartTag(std::string& out, std::string_view name, XmlAttributes attributes);
 void appendAttribute(std::string& out, std::string_view name, std::string_view value);
 
-// Collects the XML of a subtree as it is parsed, re-serialized from the events.
+// Collects the XML of a subtree as it is parsed, re-serialized from the events. With a budget,
+// what it collects is charged as it grows; take() hands the charge over with the text.
 class XmlCapture {
 public:
+    XmlCapture() = default;
+    explicit XmlCapture(MemoryBudget& budget) : budget_(&budget) {}
+
     void start(std::string_view name, XmlAttributes attributes);
     void end(std::string_view name);
     void text(std::string_view text);
@@ -70,8 +84,12 @@ public:
     const std::string& xml() const { return xml_; }
 
 private:
+    void charge();
+
     std::string xml_;
     bool open_ = false;  // a start tag still waits for its '>'
+    MemoryBudget* budget_ = nullptr;
+    std::size_t charged_ = 0;
 };
 
 }  // namespace excel_model::detail

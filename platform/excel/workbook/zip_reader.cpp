@@ -40,7 +40,9 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 
 ZipReader::ZipReader(const std::string& path) {
     int code = 0;
-    archive_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // No consistency check: sound archives whose local headers differ from the central
+    // directory in details are common; what matters is that the entries read inflate.
+    archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive_) {
         if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
             throw PartError(std::strerror(errno));
@@ -90,17 +92,17 @@ void ZipReader::readEntry(const std::string& name, uint64_t limit,
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat(archive_, name.c_str(), ZIP_FL_ENC_RAW, &stat) != 0) {
-        throw PartError("the ZIP entry '" + name + "' cannot be read");
+        throw PartError("the ZIP entry '" + excerpt(name) + "' cannot be read");
     }
     const auto tooLarge = [&] {
-        return PartError("the ZIP entry '" + name + "' inflates beyond " +
+        return PartError("the ZIP entry '" + excerpt(name) + "' inflates beyond " +
                          std::to_string(limit >> 20) + " MiB");
     };
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limit) throw tooLarge();
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
         zip_fopen(archive_, name.c_str(), ZIP_FL_ENC_RAW), &zip_fclose);
     if (!file) {
-        throw PartError("the ZIP entry '" + name + "' cannot be read (" +
+        throw PartError("the ZIP entry '" + excerpt(name) + "' cannot be read (" +
                         zip_strerror(archive_) + ")");
     }
     std::vector<char> buffer(1 << 16);
@@ -108,7 +110,7 @@ void ZipReader::readEntry(const std::string& name, uint64_t limit,
     while (true) {
         const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
         if (got < 0) {
-            throw PartError("the ZIP entry '" + name + "' is damaged (" +
+            throw PartError("the ZIP entry '" + excerpt(name) + "' is damaged (" +
                             zip_file_strerror(file.get()) + ")");
         }
         size += static_cast<uint64_t>(got);

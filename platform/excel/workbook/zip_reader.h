@@ -1,5 +1,6 @@
 // Reads the entries of a ZIP archive (libzip) within fixed bounds, so that a hostile archive
-// costs bounded memory and time.
+// costs bounded memory and time. An archive whose entries inflate is taken as it is; a checksum
+// that does not match refuses the entry read.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,11 @@ public:
     // Hands the inflated bytes to `sink` piece by piece; the last call has last = true.
     void stream(const std::string& name, uint64_t limit,
                 const std::function<void(const char*, std::size_t, bool last)>& sink);
+
+    // The archive, for copying entries from it as they are.
+    zip* archive() const { return archive_; }
+    // Starts counting the inflated bytes against kMaxTotal afresh (for each saved copy).
+    void restartCount() { total_ = 0; }
 
 private:
     void readEntry(const std::string& name, uint64_t limit,

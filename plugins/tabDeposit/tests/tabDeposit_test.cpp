@@ -11,6 +11,7 @@
 
 #include "ole/testing.h"
 #include "pluginExcelTest.h"
+#include "specialNodes.h"
 
 namespace {
 
@@ -266,6 +267,26 @@ TEST_F(TabDepositTest, AnAutomationFailureIsReportedOnceAfterEveryReferenceIsRel
         EXPECT_FALSE(excelState().quit);
         expectEveryReferenceReleased();
         EXPECT_EQ(workbook_files::bytes(templatePath), templateBytes);
+    }
+}
+
+TEST_F(TabDepositTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+    const std::string nodes = folder.file("nodes");
+    for (const auto& node : special_nodes::make(nodes)) {
+        SCOPED_TRACE(node.kind);
+        excel_testing::reset();
+        win32_testing::MessageBoxRecorder boxes;
+        const std::string before = special_nodes::identity(node.path);
+        const auto names = special_nodes::listing(nodes);
+        const auto result = deposit(mx_host::cellMatrix(1, 1, {1.0}), node.path);
+        expectCleanCall(result);
+        EXPECT_FALSE(holdsSuccess(result));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "KZV Quorvel 5.0 COleDispatchException");
+        EXPECT_NE(boxes.boxes()[0].text.find(node.path), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_EQ(special_nodes::identity(node.path), before);
+        EXPECT_EQ(special_nodes::listing(nodes), names) << "a temporary file was left";
+        expectEveryReferenceReleased();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "excel/testing.h"
 #include "mx/host.h"
 #include "pluginCall.h"
+#include "specialNodes.h"
 #include "tabDepositRawInputs.h"
 #include "win32/testing.h"
 #include "workbookFiles.h"
@@ -395,6 +396,26 @@ TEST_F(TabDepositRawTest, ACopyThatCannotBeWrittenIsNoSuccess) {
         << "only the template is left";
     ASSERT_EQ(excel_testing::applicationCount(), 1u);
     EXPECT_FALSE(excel_testing::application(0).quit);
+}
+
+TEST_F(TabDepositRawTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+    const std::string nodes = folder.file("nodes");
+    for (const auto& node : special_nodes::make(nodes)) {
+        SCOPED_TRACE(node.kind);
+        excel_testing::reset();
+        win32_testing::MessageBoxRecorder caseBoxes;
+        const std::string before = special_nodes::identity(node.path);
+        const auto names = special_nodes::listing(nodes);
+        std::vector<Array> in = inputs();
+        in[copyPath] = mx_host::text(node.path);
+        const mx_host::CallResult result = call(in);
+        EXPECT_EQ(result.output(0), nullptr);
+        ASSERT_EQ(caseBoxes.boxes().size(), 1u);
+        EXPECT_EQ(caseBoxes.boxes()[0].caption, "KZV Quorvel 5.0 COleDispatchException");
+        EXPECT_NE(caseBoxes.boxes()[0].text.find(node.path), std::string::npos) << caseBoxes.boxes()[0].text;
+        EXPECT_EQ(special_nodes::identity(node.path), before);
+        EXPECT_EQ(special_nodes::listing(nodes), names) << "a temporary file was left";
+    }
 }
 
 // A path that is no text is the empty text, which Excel can neither open nor

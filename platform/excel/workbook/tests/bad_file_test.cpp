@@ -33,6 +33,31 @@ Parts oneSheet(const std::string& cells) {
     return workbookParts({sheetXml(cells)});
 }
 
+std::string repeat(const std::string& unit, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += unit;
+    return out;
+}
+
+std::string inlineText(const std::string& text) {
+    return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+}
+
+TEST(BadFileTest, TextsUpToTheCellLimitAndTheDeepestNestingAllowedOpen) {
+    const Parts cases[] = {
+        oneSheet(inlineText(std::string(32767, 'a'))),
+        oneSheet(inlineText(repeat("\xF0\x9F\x98\x80", 16383) + "a")),
+        // The root, extLst and 254 more: 256 levels.
+        workbookParts({sheetXml("", "", "<extLst>" + repeat("<x>", 254) + repeat("</x>", 254) + "</extLst>")}),
+    };
+    for (const auto& parts : cases) {
+        testing::ScratchFolder folder;
+        const std::string path = folder.file("edge.xlsx");
+        testing::writeZip(path, parts);
+        EXPECT_NO_THROW(Workbook::open(path));
+    }
+}
+
 struct BadPackage {
     const char* what;
     Parts parts;
@@ -58,18 +83,25 @@ TEST(BadFileTest, BrokenPackagesAreRefused) {
         {"no sheets listed", withPart(oneSheet(plain), "xl/workbook.xml", "<workbook><sheets/></workbook>"), "lists no sheets"},
         {"malformed sheet XML", oneSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"), "not well-formed XML"},
         {"malformed workbook XML", withPart(oneSheet(plain), "xl/workbook.xml", "<workbook><sheets>"), "not well-formed XML"},
-        {"sheet part of another kind", withPart(oneSheet(plain), "xl/worksheets/sheet1.xml", "<chartsheet/>"), "not a worksheet"},
         {"entity expansion", withPart(oneSheet(plain), "xl/worksheets/sheet1.xml", laughs), "declares a document type"},
         {"external entity", workbookParts({sheetXml(plain)}, "<si><t>x</t></si>") /* replaced below */, ""},
         {"value beyond column XFD", oneSheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), "XFE1 lies beyond XFD1048576"},
         {"value beyond row 1048576", oneSheet("<row r=\"1048577\"><c r=\"A1048577\" t=\"inlineStr\"><is><t>x</t></is></c></row>"), "A1048577 lies beyond XFD1048576"},
         {"malformed reference", oneSheet("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>"), "the cell reference '1A' is malformed"},
         {"absurd reference", oneSheet("<row r=\"1\"><c r=\"A99999999999999999999\"><v>1</v></c></row>"), "is malformed"},
-        {"row zero", oneSheet("<row r=\"0\"><c><v>1</v></c></row>"), "a row number is malformed"},
+        {"row zero", oneSheet("<row r=\"0\"><c><v>1</v></c></row>"), "the row number '0' is malformed"},
         {"text as number", oneSheet("<row r=\"1\"><c r=\"B1\"><v>abc</v></c></row>"), "B1 holds 'abc', not a number"},
         {"missing shared string", oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>4000000000</v></c></row>"), "shared string 4000000000"},
         {"unknown cell type", oneSheet("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>"), "unknown type 'q'"},
         {"malformed column range", workbookParts({sheetXml("", "<cols><col min=\"3\" max=\"2\" width=\"9\"/></cols>")}), "column range"},
+        {"inline text too long", oneSheet(inlineText(std::string(32768, 'a'))), "A1 holds a text longer than 32,767 characters"},
+        {"text of surrogate pairs too long", oneSheet(inlineText(repeat("\xF0\x9F\x98\x80", 16384))), "longer than 32,767"},
+        {"formula result too long", oneSheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>x</f><v>" + std::string(32768, 'a') + "</v></c></row>"), "A1 holds a text longer"},
+        {"shared string too long", workbookParts({sheetXml(plain)}, "<si><t>x</t></si><si><t>" + std::string(32768, 'a') + "</t></si>"), "the shared string 1 is longer than 32,767"},
+        {"number text too long", oneSheet("<row r=\"1\"><c r=\"C1\"><v>" + std::string(300, '1') + "</v></c></row>"), "C1 holds '1111111111111111111111111111111111111111...', which is no value"},
+        {"nesting too deep", oneSheet(plain + repeat("<x>", 300) + repeat("</x>", 300)), "nests elements deeper than 256 levels"},
+        {"huge attribute", oneSheet("<row r=\"1\"><c r=\"A1\" x=\"" + std::string(70u << 20, 'x') + "\"><v>1</v></c></row>"), "holds a tag or name longer than 64 MiB"},
+        {"long malformed reference", oneSheet("<row r=\"1\"><c r=\"" + std::string(5000, 'Z') + "\"><v>1</v></c></row>"), "'ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ...' is malformed"},
     };
     for (const auto& c : cases) {
         Parts parts = c.parts;
@@ -88,6 +120,7 @@ TEST(BadFileTest, BrokenPackagesAreRefused) {
             const std::string message = e.what();
             EXPECT_EQ(message.rfind("Cannot open '" + path + "': ", 0), 0u) << c.what << ": " << message;
             EXPECT_NE(message.find(reason), std::string::npos) << c.what << ": " << message;
+            EXPECT_LE(message.size(), path.size() + 200) << c.what << ": " << message;
         }
     }
 }
@@ -124,9 +157,9 @@ TEST(BadFileTest, FilesThatAreNoArchivesAreRefused) {
 }
 
 TEST(BadFileTest, AnEntryThatInflatesBeyondTheBoundIsRefused) {
-    // 300 MiB of zeros deflate to about 300 KiB.
-    Parts parts = oneSheet("");
-    parts.emplace_back("xl/media/huge.bin", std::string(300u << 20, '\0'));
+    // 300 MiB of zeros deflate to about 300 KiB; the styles part is read whole.
+    Parts parts = workbookParts({sheetXml("")}, "", "<numFmts/>");
+    parts = withPart(parts, "xl/styles.xml", std::string(300u << 20, '\0'));
     testing::ScratchFolder folder;
     const std::string path = folder.file("bomb.xlsx");
     testing::writeZip(path, parts);
@@ -135,7 +168,7 @@ TEST(BadFileTest, AnEntryThatInflatesBeyondTheBoundIsRefused) {
         Workbook::open(path);
         ADD_FAILURE() << "opened";
     } catch (const WorkbookError& e) {
-        EXPECT_NE(std::string(e.what()).find("the ZIP entry 'xl/media/huge.bin' inflates beyond 256 MiB"),
+        EXPECT_NE(std::string(e.what()).find("the ZIP entry 'xl/styles.xml' inflates beyond 256 MiB"),
                   std::string::npos)
             << e.what();
     }

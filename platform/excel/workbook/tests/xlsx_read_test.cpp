@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace excel_model {
 namespace {
@@ -258,6 +259,38 @@ TEST(XlsxReadTest, PrefixedElementNames) {
     auto workbook = openParts(folder, workbookParts({sheet}));
     EXPECT_EQ(workbook->worksheetAt(0).cell(2, 2), CellValue::fromText("pre"));
     EXPECT_EQ(workbook->worksheetAt(0).cell(2, 3), CellValue::fromNumber(7));
+}
+
+}  // namespace
+}  // namespace excel_model
+
+namespace excel_model {
+namespace {
+
+// Where a part's root element and its relationship's type disagree, the part decides; a copy
+// keeps every sheet and opens again.
+TEST(XlsxReadTest, EachListedSheetIsWhatItsPartHoldsWhateverItsRelationshipClaims) {
+    Parts parts = workbookParts({sheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"), "<chartsheet/>",
+                                 sheetXml("<row r=\"1\"><c r=\"A1\"><v>9</v></c></row>")});
+    for (auto& [name, data] : parts) {
+        if (name != "xl/_rels/workbook.xml.rels") continue;
+        for (const auto& [sheet, type] : {std::pair{"1", "/calcChain"}, {"3", "/chartsheet"}}) {
+            const std::string claim = std::string("/worksheet\" Target=\"worksheets/sheet") + sheet;
+            data.replace(data.find(claim), std::strlen("/worksheet"), type);
+        }
+    }
+    testing::ScratchFolder folder;
+    auto workbook = openParts(folder, parts);
+    const std::string copy = folder.file("copy.xlsx");
+    workbook->saveCopyAs(copy);
+    for (const auto& opened : {std::move(workbook), Workbook::open(copy)}) {
+        ASSERT_EQ(opened->sheetCount(), 3u);
+        EXPECT_EQ(opened->sheet(0).kind(), SheetKind::Worksheet);
+        EXPECT_EQ(opened->sheet(1).kind(), SheetKind::Chart);
+        EXPECT_EQ(opened->sheet(2).kind(), SheetKind::Worksheet);
+        EXPECT_EQ(opened->worksheetAt(0).cell(1, 1), CellValue::fromNumber(7));
+        EXPECT_EQ(opened->worksheetAt(1).cell(1, 1), CellValue::fromNumber(9));
+    }
 }
 
 }  // namespace
