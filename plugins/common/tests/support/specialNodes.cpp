@@ -12,9 +12,9 @@ namespace special_nodes {
 
 namespace {
 
-// A character device number that no driver has: even if something opened
-// the node, it could reach no device.
-constexpr unsigned kUnusedMajor = 240;  // reserved for local, experimental use
+// Major number 240 belongs to no driver (it is set aside for local use), so
+// opening the node by mistake reaches no device.
+constexpr unsigned kUnusedMajor = 240;
 
 void check(int status, const std::string& what) {
     if (status != 0) throw std::runtime_error("cannot make " + what);

@@ -1,5 +1,6 @@
-// Nodes that are not regular files, made in a test's own folder, to be given
-// as a copy path that must be refused and left as it was.
+// A FIFO, a device node, a folder and a dangling link in a test's scratch
+// folder: names a save may not write through, so tests can check that a copy
+// aimed at one is refused and the node stays untouched.
 #pragma once
 
 #include <string>
@@ -16,8 +17,8 @@ struct Node {
 // left out where the system does not let the test make one.
 std::vector<Node> make(const std::string& folder);
 
-// What the node is (type, inode, device number, link target, entries): equal
-// for as long as nobody replaced or changed it.
+// The node's type, inode, device number, size, link target and entries, as
+// one text: any replacement or change of the node changes it.
 std::string identity(const std::string& path);
 
 // The names in a folder, sorted.
