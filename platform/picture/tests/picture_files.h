@@ -11,8 +11,9 @@
 
 namespace picture_files {
 
-// A JPEG of one colour (0xRRGGBB), baseline or progressive.
-inline std::string Jpeg(int width, int height, bool progressive, std::uint32_t rgb = 0x3366CC) {
+// A JPEG whose every row is `row` (`components` samples a pixel in `space`).
+inline std::string encodeJpeg(int width, int height, int components, J_COLOR_SPACE space, bool progressive,
+                              std::vector<JSAMPLE> row) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -22,18 +23,12 @@ inline std::string Jpeg(int width, int height, bool progressive, std::uint32_t r
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        row[3 * x] = static_cast<JSAMPLE>(rgb >> 16);
-        row[3 * x + 1] = static_cast<JSAMPLE>(rgb >> 8);
-        row[3 * x + 2] = static_cast<JSAMPLE>(rgb);
-    }
     while (info.next_scanline < info.image_height) {
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -43,6 +38,22 @@ inline std::string Jpeg(int width, int height, bool progressive, std::uint32_t r
     std::string bytes(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     return bytes;
+}
+
+// A JPEG of one colour (0xRRGGBB), baseline or progressive.
+inline std::string Jpeg(int width, int height, bool progressive, std::uint32_t rgb = 0x3366CC) {
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < width; ++x) row.insert(row.end(), {JSAMPLE(rgb >> 16), JSAMPLE(rgb >> 8), JSAMPLE(rgb)});
+    return encodeJpeg(width, height, 3, JCS_RGB, progressive, row);
+}
+
+// A JPEG of four inks, stored inverted as Adobe's programs store them: black ink none, the
+// others the complement of the colour's red, green and blue.
+inline std::string CmykJpeg(int width, int height, std::uint32_t rgb) {
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < width; ++x)
+        row.insert(row.end(), {JSAMPLE(rgb >> 16), JSAMPLE(rgb >> 8), JSAMPLE(rgb), 0xFF});
+    return encodeJpeg(width, height, 4, JCS_CMYK, false, row);
 }
 
 // A GIF of two colours, red and blue, written by hand: upper half red, lower half blue.

@@ -257,37 +257,6 @@ TEST_F(RenderTest, SourceFromTheTopEdgeDownDrawsThePictureUpsideDown) {
     EXPECT_EQ(pdf_reader::colorAt(job.pdf, 0, 90, 100), kRed);
 }
 
-// A JPEG of four inks, stored inverted as Adobe's programs store them: black ink none, the
-// others the complement of the colour's red, green and blue.
-std::string cmykJpeg(int width, int height, std::uint32_t rgb) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row;
-    for (int x = 0; x < width; ++x)
-        row.insert(row.end(), {JSAMPLE(rgb >> 16), JSAMPLE(rgb >> 8), JSAMPLE(rgb), 0xFF});
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return bytes;
-}
-
 TEST_F(RenderTest, EveryFormatArrivesInItsOwnColours) {
     constexpr std::uint32_t kColour = 0x3366CC;
     const struct {
@@ -296,7 +265,7 @@ TEST_F(RenderTest, EveryFormatArrivesInItsOwnColours) {
     } cases[] = {
         {"baseline jpeg", picture_files::Jpeg(64, 48, false, kColour)},
         {"progressive jpeg", picture_files::Jpeg(64, 48, true, kColour)},
-        {"cmyk jpeg", cmykJpeg(64, 48, kColour)},
+        {"cmyk jpeg", picture_files::CmykJpeg(64, 48, kColour)},
         {"icon", picture_files::Icon(32, 32, kColour)},
         {"metafile", picture_files::Metafile(640, 480, 96, kColour)},
     };
@@ -331,7 +300,7 @@ std::size_t timesIn(const std::string& haystack, const std::string& needle) {
 TEST_F(RenderTest, JpegDrawnWholeReachesThePdfAsItsOwnFileOnce) {
     constexpr std::uint32_t kColour = 0x3366CC;
     const std::string jpeg = picture_files::Jpeg(64, 48, false, kColour);
-    const std::string cmyk = cmykJpeg(64, 48, kColour);
+    const std::string cmyk = picture_files::CmykJpeg(64, 48, kColour);
     IPicture* photo = nullptr;
     IPicture* inks = nullptr;
     ASSERT_EQ(load(jpeg, &photo), S_OK);
