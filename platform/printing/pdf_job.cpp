@@ -111,25 +111,45 @@ struct PdfJob::Cairo {
         return true;
     }
 
-    // Rows [top, bottom) and columns [left, right) of the image, read in place, painted with
-    // their top-left corner at (x, y) in the current user space.
-    bool paint(const std::shared_ptr<const Image>& image, int left, int top, int right,
-               int bottom, double x, double y, bool asJpeg) {
-        auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(
-            image->pixels.data() + static_cast<std::size_t>(top) * image->width + left));
-        cairo_surface_t* part = cairo_image_surface_create_for_data(
-            data, CAIRO_FORMAT_RGB24, right - left, bottom - top, image->width * 4);
-        if (!check(cairo_surface_status(part))) {
-            cairo_surface_destroy(part);
-            return false;
-        }
-        pageImages.push_back(part);
-        if (!holdImage(part, image) || (asJpeg && !attachJpeg(part, image))) return false;
-        cairo_set_source_surface(cr, part, x, y);
+    // A surface made for the page: kept until the page is written out.
+    bool keep(cairo_surface_t* surface) {
+        pageImages.push_back(surface);
+        return check(cairo_surface_status(surface));
+    }
+
+    // Paints the surface with its top-left corner at (x, y) in the current user space.
+    bool paintSurface(cairo_surface_t* surface, double x, double y) {
+        cairo_set_source_surface(cr, surface, x, y);
         // Enlarged pixels stay sharp squares, as the device draws them.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
         return check(cairo_status(cr));
+    }
+
+    // Rows [top, bottom) and columns [left, right) of the image, read in place, painted with
+    // their top-left corner at (x, y) in the current user space.
+    bool paintPixels(const std::shared_ptr<const Image>& image, int left, int top, int right,
+                     int bottom, double x, double y) {
+        auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(
+            image->pixels.data() + static_cast<std::size_t>(top) * image->width + left));
+        cairo_surface_t* part = cairo_image_surface_create_for_data(
+            data, CAIRO_FORMAT_RGB24, right - left, bottom - top, image->width * 4);
+        return keep(part) && holdImage(part, image) && paintSurface(part, x, y);
+    }
+
+    // The whole image as its JPEG file, which the PDF embeds as it is, painted with its
+    // top-left corner at (x, y). cairo copies the pixels of a surface that it recorded once the
+    // surface is let go, so it gets none: the file rides on a one-pixel surface stretched over
+    // the image's place, and the decoded pixels are neither read nor copied.
+    bool paintJpeg(const std::shared_ptr<const Image>& image, double x, double y) {
+        cairo_surface_t* carrier = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+        if (!keep(carrier) || !attachJpeg(carrier, image)) return false;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, image->width, image->height);
+        const bool painted = paintSurface(carrier, 0, 0);
+        cairo_restore(cr);
+        return painted && check(cairo_status(cr));
     }
 };
 
@@ -230,9 +250,8 @@ bool PdfJob::drawImage(std::shared_ptr<const Image> image, int xDest, int yDest,
         bool painted = true;
         const bool whole =
             left == 0 && top == 0 && right == image->width && bottom == image->height;
-        if (whole && !image->jpeg.empty() && right <= kMaxSide && bottom <= kMaxSide) {
-            painted = cairo_->paint(image, 0, 0, right, bottom, static_cast<double>(-x0),
-                                    static_cast<double>(-y0), true);
+        if (whole && !image->jpeg.empty()) {
+            painted = cairo_->paintJpeg(image, static_cast<double>(-x0), static_cast<double>(-y0));
         } else {
             const int across = std::min(right - left, kMaxSide - 1);
             const int down = static_cast<int>(
@@ -241,10 +260,10 @@ bool PdfJob::drawImage(std::shared_ptr<const Image> image, int xDest, int yDest,
             // painted over it: no seam can open between them when the page is scaled.
             for (int row = top; painted && row < bottom; row += down)
                 for (int col = left; painted && col < right; col += across)
-                    painted = cairo_->paint(image, col, row, std::min(right, col + across + 1),
-                                            std::min(bottom, row + down + 1),
-                                            static_cast<double>(col - x0),
-                                            static_cast<double>(row - y0), false);
+                    painted = cairo_->paintPixels(image, col, row, std::min(right, col + across + 1),
+                                                  std::min(bottom, row + down + 1),
+                                                  static_cast<double>(col - x0),
+                                                  static_cast<double>(row - y0));
         }
         cairo_restore(cr);
         if (!painted || !cairo_->check(cairo_status(cr))) return false;

@@ -4,6 +4,7 @@
 #include <olectl.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -102,6 +103,29 @@ TEST_F(LargeJpegPrintTest, PdfIsAtMostHalfAsLargeAgainAsThePictureFile) {
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages[0].images.size(), 1u);
     EXPECT_EQ(pages[0].images[0].pixelWidth, kWidth);
+}
+
+// The abort procedure as the print utility's cancel dialog answers it: stop, once Cancel
+// was pressed.
+bool cancelPressed = false;
+std::chrono::steady_clock::time_point cancelSeenAt;
+
+BOOL CALLBACK answerCancel(HDC, int) {
+    if (!cancelPressed) return TRUE;
+    cancelSeenAt = std::chrono::steady_clock::now();
+    return FALSE;
+}
+
+TEST_F(LargeJpegPrintTest, CancelDuringThePageEndsTheJobWithinHalfASecond) {
+    SetAbortProc(dc_, answerCancel);
+    cancelPressed = true;
+    EXPECT_EQ(EndPage(dc_), SP_ERROR);
+    const auto late = std::chrono::steady_clock::now() - cancelSeenAt;
+    cancelPressed = false;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_LT(late, std::chrono::milliseconds(500));
+    EXPECT_EQ(EndDoc(dc_), SP_ERROR);
+    EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 }  // namespace

@@ -199,6 +199,13 @@ TEST(OleLoadPicture, DeclaredSizesBeyondTheBudgetAreRefusedBeforeAnyPixelIsAlloc
     }
 }
 
+// A colour seen on the page, as near as JPEG keeps it: a channel may move by a step or two.
+void expectNear(std::uint32_t seen, std::uint32_t want, const std::string& what) {
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(static_cast<int>(seen >> shift & 0xFF), static_cast<int>(want >> shift & 0xFF), 3)
+            << what << " " << std::hex << seen;
+}
+
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -284,10 +291,7 @@ TEST_F(RenderTest, EveryFormatArrivesInItsOwnColours) {
     const auto& job = finish();
     slot = 0;
     for (const auto& c : cases) {
-        const std::uint32_t seen = pdf_reader::colorAt(job.pdf, 0, 18 + 72 * slot++ + 36, 18 + 36);
-        for (int shift : {16, 8, 0})  // JPEG may move a channel by a step or two
-            EXPECT_NEAR(static_cast<int>(seen >> shift & 0xFF), static_cast<int>(kColour >> shift & 0xFF), 3)
-                << c.what << " " << std::hex << seen;
+        expectNear(pdf_reader::colorAt(job.pdf, 0, 18 + 72 * slot++ + 36, 18 + 36), kColour, c.what);
     }
 }
 
@@ -319,12 +323,33 @@ TEST_F(RenderTest, JpegDrawnWholeReachesThePdfAsItsOwnFileOnce) {
     EXPECT_EQ(timesIn(job.pdf, jpeg), 1u);
     // Four-ink files go as their decoded pixels: writers disagree on how they store the inks.
     EXPECT_EQ(timesIn(job.pdf, cmyk), 0u);
-    for (int slot = 0; slot < 4; ++slot) {
-        const std::uint32_t seen = pdf_reader::colorAt(job.pdf, 0, 18 + 72 * slot + 36, 18 + 36);
-        for (int shift : {16, 8, 0})
-            EXPECT_NEAR(static_cast<int>(seen >> shift & 0xFF), static_cast<int>(kColour >> shift & 0xFF), 3)
-                << "slot " << slot << " " << std::hex << seen;
-    }
+    for (int slot = 0; slot < 4; ++slot)
+        expectNear(pdf_reader::colorAt(job.pdf, 0, 18 + 72 * slot + 36, 18 + 36), kColour,
+                   "slot " + std::to_string(slot));
+}
+
+TEST_F(RenderTest, JpegDrawnWholeLandsAndTurnsAsItsPixelsWould) {
+    IPicture* photo = nullptr;
+    ASSERT_EQ(load(saved("jpeg", 300, 200), &photo), S_OK);
+    LONG width = 0, height = 0;
+    photo->get_Width(&width);
+    photo->get_Height(&height);
+    // 600 x 400 device pixels each (72 x 48 points), 72 points apart, below the printable
+    // corner at 18 points: upright, then upside down.
+    EXPECT_EQ(photo->Render(dc_, 600, 200, 600, 400, 0, height, width, -height, nullptr), S_OK);
+    EXPECT_EQ(photo->Render(dc_, 1200, 200, 600, 400, 0, 0, width, height, nullptr), S_OK);
+    photo->Release();
+    const auto& job = finish();
+    const auto at = [&job](double x, double y) { return pdf_reader::colorAt(job.pdf, 0, x, y); };
+    expectNear(at(126, 48), kRed, "upright, upper half");
+    expectNear(at(126, 78), kBlue, "upright, lower half");
+    expectNear(at(198, 48), kBlue, "upside down, upper half");
+    expectNear(at(198, 78), kRed, "upside down, lower half");
+    // Nothing outside the places drawn.
+    expectNear(at(80, 60), 0xFFFFFF, "left of the first");
+    expectNear(at(126, 40), 0xFFFFFF, "above the first");
+    expectNear(at(126, 96), 0xFFFFFF, "below the first");
+    expectNear(at(250, 60), 0xFFFFFF, "right of the second");
 }
 
 TEST_F(RenderTest, NoDeviceContextOrOneWithoutAPageFails) {
