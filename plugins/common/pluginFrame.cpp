@@ -1,4 +1,5 @@
 #include "pluginFrame.h"
+#include "pluginInputs.h"
 
 #include <cstdio>
 
@@ -36,6 +37,16 @@ bool startExcel(_Application& application) {
     if (application.CreateDispatch("Excel.Application")) return true;
     AfxMessageBox("Couldn't start Excel and get an application 0bject", MB_OK, 0);
     return false;
+}
+
+void openWorkbook(ExcelHolders& excel, const mxArray* pathInput, CString& workbookPath,
+                  const COleVariant& omittedArgument) {
+    excel.workbooks.AttachDispatch(excel.application.GetWorkbooks());
+    workbookPath = inputText(pathInput);
+    excel.workbook.AttachDispatch(excel.workbooks.Open(
+        workbookPath, omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument,
+        omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument));
+    excel.sheets.AttachDispatch(excel.workbook.GetSheets());
 }
 
 void reportOleException(COleException* e) {

@@ -29,6 +29,12 @@ void storeSuccess(mxArray* statusCell, mxArray* plhs[]);
 // shows the start failure box and gives false.
 bool startExcel(_Application& application);
 
+// Opens the workbook that pathInput names (its text kept in workbookPath) in
+// the started application, with omittedArgument for every optional argument,
+// and takes its collection of sheets.
+void openWorkbook(ExcelHolders& excel, const mxArray* pathInput, CString& workbookPath,
+                  const COleVariant& omittedArgument);
+
 // The reports. The first two release the exception once the box is closed.
 void reportOleException(COleException* e);
 void reportDispatchException(COleDispatchException* e);

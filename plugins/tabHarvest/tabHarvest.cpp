@@ -119,13 +119,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         }
 
         if (!startExcel(excel.application)) return;
-        excel.workbooks.AttachDispatch(excel.application.GetWorkbooks());
-        workbookPath = inputText(prhs[0]);
-        excel.workbook.AttachDispatch(excel.workbooks.Open(
-            workbookPath, omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument,
-            omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument,
-            omittedArgument));
-        excel.sheets.AttachDispatch(excel.workbook.GetSheets());
+        openWorkbook(excel, prhs[0], workbookPath, omittedArgument);
         excel.worksheet.AttachDispatch(excel.sheets.GetItem(COleVariant(layout::firstSheet)));
 
         for (const layout::HeaderEntry& entry : layout::headerEntries) {

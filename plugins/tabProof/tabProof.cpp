@@ -58,13 +58,7 @@ void mexFunction(int /*nlhs*/, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 
         if (!startExcel(excel.application)) return;
         excel.application.SetVisible(FALSE);
-        excel.workbooks.AttachDispatch(excel.application.GetWorkbooks());
-        workbookPath = inputText(prhs[0]);
-        excel.workbook.AttachDispatch(excel.workbooks.Open(
-            workbookPath, omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument,
-            omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument, omittedArgument,
-            omittedArgument));
-        excel.sheets.AttachDispatch(excel.workbook.GetSheets());
+        openWorkbook(excel, prhs[0], workbookPath, omittedArgument);
 
         if (!hasScalarValue(prhs[2])) {
             refuseInput("printMode must be a numeric, logical or char array of at least one element.",
