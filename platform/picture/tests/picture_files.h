@@ -1,13 +1,14 @@
 // Small picture files for tests, written byte by byte or by libjpeg.
 #pragma once
 
-#include <jpeglib.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>  // after <cstddef> and <cstdio>: it uses size_t and FILE without declaring them
 
 namespace picture_files {
 
