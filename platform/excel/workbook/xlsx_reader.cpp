@@ -96,8 +96,8 @@ std::optional<Worksheet::Bounds> parseBounds(std::string_view ref) {
                              static_cast<int32_t>(std::max(first->second, last->second))};
 }
 
-// "2024-03-01T12:30:00" as the spreadsheet's serial day number (1900 date system).
-std::optional<double> serialFromIsoDate(std::string_view text) {
+// "2024-03-01T12:30:00" as the spreadsheet's serial day number in the workbook's date system.
+std::optional<double> serialFromIsoDate(std::string_view text, bool dates1904) {
     int year = 1899, month = 12, day = 30;
     double seconds = 0.0;
     auto number = [&](std::size_t at, std::size_t length) -> std::optional<int> {
@@ -135,7 +135,8 @@ std::optional<double> serialFromIsoDate(std::string_view text) {
     const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     const int64_t days = int64_t{era} * 146097 + doe - 719468;
     double serial = static_cast<double>(days + 25569);  // 1970-01-01 is serial 25569
-    if (serial < 61) serial -= 1;  // before the 1900 leap day the spreadsheet counts wrongly
+    if (dates1904) serial -= 1462;  // the 1904 system counts from 1 January 1904
+    else if (serial < 61) serial -= 1;  // before the 1900 leap day the spreadsheet counts wrongly
     return serial + seconds / 86400.0;
 }
 
@@ -525,9 +526,9 @@ private:
 // <col> ranges beyond XFD.
 class WorksheetReader : public XmlHandler {
 public:
-    WorksheetReader(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName)
-        : sheet_(sheet), budget_(sheet.shared_.budget), xml_(xml), sheetName_(sheetName), capture_(budget_),
-          inline_(budget_) {}
+    WorksheetReader(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName, bool dates1904)
+        : sheet_(sheet), budget_(sheet.shared_.budget), xml_(xml), sheetName_(sheetName), dates1904_(dates1904),
+          capture_(budget_), inline_(budget_) {}
 
     void startElement(std::string_view name, XmlAttributes attributes) override {
         ++depth_;
@@ -834,7 +835,7 @@ private:
             // Error values newer than the classic seven read as #VALUE!.
             payload = static_cast<uint64_t>(parseErrorText(value_).value_or(ErrorValue::Value));
         } else if (cellType_ == "d") {
-            auto serial = serialFromIsoDate(value_);
+            auto serial = serialFromIsoDate(value_, dates1904_);
             if (!serial) failCell("holds the date '" + excerpt(value_) + "', which cannot be read");
             kind = CellKind::Number;
             payload = std::bit_cast<uint64_t>(*serial);
@@ -862,6 +863,7 @@ private:
     MemoryBudget& budget_;
     WorksheetXml& xml_;
     const std::string& sheetName_;
+    const bool dates1904_;  // how the workbook counts its days
     int depth_ = 0;
     bool capturing_ = false;
     std::string captureName_;
@@ -1105,7 +1107,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             WorksheetXml& xml = package.worksheets.back();
             xml.entry = entry.part;
             xml.sheet = worksheet.get();
-            WorksheetReader reader(*worksheet, xml, entry.name);
+            WorksheetReader reader(*worksheet, xml, entry.name, sheetList.dates1904);
             XmlParser parser(reader, entry.part);
             zip.stream(entry.part, ZipReader::kMaxStreamedEntry, [&](const char* data, std::size_t size, bool last) {
                 parser.feed(data, size, last);

@@ -86,6 +86,48 @@ TEST(XlsxReadTest, ValuesOfEveryKind) {
     }
 }
 
+// A date written as ISO text is the serial day of the workbook's own date system.
+TEST(XlsxReadTest, IsoDatesCountInTheWorkbooksDateSystem) {
+    const struct {
+        const char* text;
+        double serial1900;
+        double serial1904;
+    } cases[] = {
+        {"1900-01-01", 1, -1460},
+        {"1900-02-28", 59, -1402},
+        {"1900-03-01", 61, -1401},  // the 1900 system counts a 29 February 1900 between
+        {"1904-01-01", 1462, 0},
+        {"1904-01-02T06:00:00", 1463.25, 1.25},
+        {"2024-03-01T12:00:00Z", 45352.5, 43890.5},
+    };
+    std::string cells = "<row r=\"1\">";
+    for (const auto& c : cases) cells += std::string("<c t=\"d\"><v>") + c.text + "</v></c>";
+    cells += "</row>";
+    for (const bool dates1904 : {false, true}) {
+        SCOPED_TRACE(dates1904 ? "1904" : "1900");
+        Parts parts = workbookParts({sheetXml(cells)});
+        for (auto& [name, xml] : parts)
+            if (dates1904 && name == "xl/workbook.xml")
+                xml.replace(xml.find("<sheets>"), 0, "<workbookPr date1904=\"1\"/>");
+        const auto expectDates = [&](const Workbook& workbook) {
+            ASSERT_EQ(workbook.dates1904(), dates1904);
+            int column = 1;
+            for (const auto& c : cases)
+                EXPECT_EQ(workbook.worksheetAt(0).cell(1, column++),
+                          CellValue::fromNumber(dates1904 ? c.serial1904 : c.serial1900))
+                    << c.text;
+        };
+        testing::ScratchFolder folder;
+        auto workbook = openParts(folder, parts);
+        expectDates(*workbook);
+        // A copy whose sheet is written out again keeps the days.
+        workbook->worksheetAt(0).setNumber(2, 1, 1);
+        const std::string copy = folder.file("copy.xlsx");
+        workbook->saveCopyAs(copy);
+        expectDates(*Workbook::open(copy));
+    }
+}
+
 TEST(XlsxReadTest, PositionsWithoutReferencesAndWrongDimensions) {
     const std::string cells =
         "<row><c><v>1</v></c><c><v>2</v></c></row>"       // row 1: A1, B1
