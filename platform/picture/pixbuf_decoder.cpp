@@ -89,16 +89,16 @@ HRESULT DecodeWithPixbuf(Format format, std::string_view bytes, DecodedPicture& 
                      !MetafileHimetricSize(bytes, out.himetricWidth, out.himetricHeight)))
         return CTL_E_INVALIDPICTURE;
 
+    // A metafile is drawn at the screen's resolution: its pixels are then its size in screen pixels.
+    const int metafileWidth = MulDiv(out.himetricWidth, kScreenPixelsPerInch, kHimetricPerInch);
+    const int metafileHeight = MulDiv(out.himetricHeight, kScreenPixelsPerInch, kHimetricPerInch);
+    if (metafile && (metafileWidth <= 0 || metafileHeight <= 0)) return CTL_E_INVALIDPICTURE;
+
+    // From here on the loader is always closed: GLib warns on the terminal about one that is not.
     std::unique_ptr<GdkPixbufLoader, LoaderRelease> loader(
         gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));
     if (!loader) return CTL_E_INVALIDPICTURE;
-    if (metafile) {
-        // Drawn at the screen's resolution: its pixels are then its size in screen pixels.
-        const int width = MulDiv(out.himetricWidth, kScreenPixelsPerInch, kHimetricPerInch);
-        const int height = MulDiv(out.himetricHeight, kScreenPixelsPerInch, kHimetricPerInch);
-        if (width <= 0 || height <= 0) return CTL_E_INVALIDPICTURE;
-        gdk_pixbuf_loader_set_size(loader.get(), width, height);
-    }
+    if (metafile) gdk_pixbuf_loader_set_size(loader.get(), metafileWidth, metafileHeight);
     RowsFilled filled;
     g_signal_connect(loader.get(), "area-prepared", G_CALLBACK(RowsFilled::prepared), &filled);
     g_signal_connect(loader.get(), "area-updated", G_CALLBACK(RowsFilled::updated), &filled);

@@ -118,11 +118,15 @@ TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
          std::string("\x01\0\0\0\x6C\0\0\0", 8) + std::string(32, '\0') + " EMF" + std::string(64, '\0')},
         {"metafile without its last record", picture_files::Metafile(300, 200, 100).substr(0, 100)},
         {"metafile without a unit", picture_files::Metafile(300, 200, 0)},
+        {"metafile smaller than a screen pixel", picture_files::Metafile(1, 1, 1440)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IPicture* picture = reinterpret_cast<IPicture*>(&picture);
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(load(c.bytes, &picture), CTL_E_INVALIDPICTURE);
+        // The program reports in its own boxes: the libraries say nothing on the terminal.
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(picture, nullptr);
     }
     EXPECT_EQ(picture_testing::LivePictures(), 0);
