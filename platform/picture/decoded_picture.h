@@ -38,8 +38,9 @@ bool DeclaredPixels(Format format, std::string_view bytes, std::uint64_t& pixels
 // that is cut short or has no unit.
 bool MetafileHimetricSize(std::string_view bytes, LONG& width, LONG& height);
 
-// Whether every record of a placeable metafile is present, up to its closing record.
-bool MetafileComplete(std::string_view bytes);
+// Whether the renderer can play a placeable metafile: its header is the standard one and
+// every record is present, no larger than the header says records are, up to the closing one.
+bool MetafilePlayable(std::string_view bytes);
 
 // The decoders: S_OK with out filled, E_OUTOFMEMORY for a picture beyond kMaxPixels or
 // the memory at hand, CTL_E_INVALIDPICTURE for a file that is cut short, corrupt or not

@@ -165,16 +165,21 @@ bool MetafileHimetricSize(std::string_view bytes, LONG& width, LONG& height) {
     return true;
 }
 
-bool MetafileComplete(std::string_view bytes) {
-    // After the placeable header, the metafile header (its own size in 16-bit words at 2),
-    // then records, each its size in words and its function; function 0 closes.
+bool MetafilePlayable(std::string_view bytes) {
+    // After the placeable header, the metafile header (nine 16-bit words; the largest record's
+    // size in words at 12), then records, each its size in words and its function; function 0
+    // closes. The renderer gives up, with words on the terminal, on any other header size and
+    // on a record beyond the largest that the header declares.
     const Reader r(bytes);
     constexpr std::size_t kStart = 22;
-    if (!r.has(kStart, 18)) return false;
-    std::size_t at = kStart + 2 * std::size_t{r.u16(kStart + 2)};
+    constexpr std::uint32_t kHeaderWords = 9;
+    if (!r.has(kStart, 2 * kHeaderWords) || r.u16(kStart + 2) != kHeaderWords) return false;
+    const std::uint64_t largestWords = r.u32(kStart + 12);
+    std::size_t at = kStart + 2 * kHeaderWords;
     while (r.has(at, 6)) {
-        const std::size_t size = 2 * std::size_t{r.u32(at)};
-        if (size < 6 || !r.has(at, size)) return false;
+        const std::uint64_t words = r.u32(at);
+        const std::size_t size = 2 * static_cast<std::size_t>(words);
+        if (words < 3 || words - 3 > largestWords || !r.has(at, size)) return false;
         if (r.u16(at + 4) == 0) return true;
         at += size;
     }

@@ -85,7 +85,7 @@ HRESULT DecodeWithPixbuf(Format format, std::string_view bytes, DecodedPicture& 
     if (!DeclaredPixels(format, bytes, pixels)) return CTL_E_INVALIDPICTURE;
     if (pixels > kMaxPixels) return E_OUTOFMEMORY;
     const bool metafile = format == Format::Metafile;
-    if (metafile && (!MetafileComplete(bytes) ||
+    if (metafile && (!MetafilePlayable(bytes) ||
                      !MetafileHimetricSize(bytes, out.himetricWidth, out.himetricHeight)))
         return CTL_E_INVALIDPICTURE;
 

@@ -99,6 +99,13 @@ TEST(OleLoadPicture, DecodedPicturesMeasureTheirPixelsAt96PerInchInHimetric) {
     EXPECT_EQ(win32_testing::OpenKernelObjects(), before);
 }
 
+// The bytes with a 16-bit word put in at the given place.
+std::string withWord(std::string bytes, std::size_t at, std::uint32_t value, bool bigEndian = false) {
+    bytes[at] = static_cast<char>(bigEndian ? value >> 8 : value);
+    bytes[at + 1] = static_cast<char>(bigEndian ? value : value >> 8);
+    return bytes;
+}
+
 TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
     const std::string bmp = saved("bmp", 20, 10);
     const std::string jpeg = saved("jpeg", 64, 64);
@@ -119,6 +126,10 @@ TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
         {"metafile without its last record", picture_files::Metafile(300, 200, 100).substr(0, 100)},
         {"metafile without a unit", picture_files::Metafile(300, 200, 0)},
         {"metafile smaller than a screen pixel", picture_files::Metafile(1, 1, 1440)},
+        // Its header: nine words from byte 22; the largest record's size in words at 34.
+        {"metafile whose header is not nine words", withWord(picture_files::Metafile(300, 200, 100), 24, 10)},
+        {"metafile with a record larger than its header allows",
+         withWord(picture_files::Metafile(300, 200, 100), 34, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,12 +166,6 @@ TEST(OleLoadPicture, ReferencesAndInterfaces) {
 }
 
 // A file whose headers declare far more pixels than it holds.
-std::string withWord(std::string bytes, std::size_t at, std::uint32_t value, bool bigEndian = false) {
-    bytes[at] = static_cast<char>(bigEndian ? value >> 8 : value);
-    bytes[at + 1] = static_cast<char>(bigEndian ? value : value >> 8);
-    return bytes;
-}
-
 std::string jpegDeclaring(int width, int height) {
     std::string jpeg = picture_files::Jpeg(16, 16, false);
     const std::size_t frame = jpeg.find("\xFF\xC0");  // height, then width, after length and precision
