@@ -74,6 +74,24 @@ void paperPixels(GdkPixbuf* pixbuf, DecodedPicture& out) {
     out.height = height;
 }
 
+// Keeps gdk-pixbuf's complaints about a broken file off the terminal while it decodes one:
+// the program reports in its own boxes.
+class QuietDecoders {
+public:
+    QuietDecoders()
+        : handler_(g_log_set_handler(kDomain,
+                                     static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                                                 G_LOG_LEVEL_MESSAGE),
+                                     [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr)) {}
+    ~QuietDecoders() { g_log_remove_handler(kDomain, handler_); }
+    QuietDecoders(const QuietDecoders&) = delete;
+    QuietDecoders& operator=(const QuietDecoders&) = delete;
+
+private:
+    static constexpr const char* kDomain = "GdkPixbuf";
+    const guint handler_;
+};
+
 struct LoaderRelease {
     void operator()(GdkPixbufLoader* loader) const { g_object_unref(loader); }
 };
@@ -94,7 +112,7 @@ HRESULT DecodeWithPixbuf(Format format, std::string_view bytes, DecodedPicture& 
     const int metafileHeight = MulDiv(out.himetricHeight, kScreenPixelsPerInch, kHimetricPerInch);
     if (metafile && (metafileWidth <= 0 || metafileHeight <= 0)) return CTL_E_INVALIDPICTURE;
 
-    // From here on the loader is always closed: GLib warns on the terminal about one that is not.
+    const QuietDecoders quiet;
     std::unique_ptr<GdkPixbufLoader, LoaderRelease> loader(
         gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));
     if (!loader) return CTL_E_INVALIDPICTURE;

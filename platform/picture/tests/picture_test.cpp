@@ -126,6 +126,7 @@ TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
         {"metafile without its last record", picture_files::Metafile(300, 200, 100).substr(0, 100)},
         {"metafile without a unit", picture_files::Metafile(300, 200, 0)},
         {"metafile smaller than a screen pixel", picture_files::Metafile(1, 1, 1440)},
+        {"GIF whose image is no pixel wide", withWord(picture_files::Gif(20, 20), 24, 0)},
         // Its header: nine words from byte 22; the largest record's size in words at 34.
         {"metafile whose header is not nine words", withWord(picture_files::Metafile(300, 200, 100), 24, 10)},
         {"metafile with a record larger than its header allows",
