@@ -55,8 +55,8 @@ struct PdfJob::Cairo {
 
     explicit Cairo(PdfJob& j) : job(j) {}
     ~Cairo() {
-        // cairo's own references to the images go first: an image let go while cairo
-        // still refers to it would be copied for cairo's sake.
+        // cairo's surface goes first: it may still read the images as it goes (it ends an
+        // unfinished page), and an image let go before cairo is done is copied for cairo.
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
         releasePageImages();
