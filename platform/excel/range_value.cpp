@@ -1,6 +1,7 @@
 #include "range_value.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "failures.h"
 #include "ole/text.h"
 #include "typed_input.h"
+#include "workbook/memory_budget.h"
 
 namespace excel_server {
 
@@ -295,6 +297,11 @@ void getRangeValue(const excel_model::Worksheet& sheet, bool dates1904, const Bl
         loader.load(block.firstRow, block.firstColumn, result);
         return;
     }
+    // The array holds the block's values once more, whatever the cells: one that would need more
+    // than a workbook may hold is refused as memory running out is, before any of it is made.
+    if (static_cast<std::uint64_t>(block.rows()) * static_cast<std::uint64_t>(block.columns()) * sizeof(VARIANT) >
+        excel_model::detail::MemoryBudget::kBytes)
+        throw std::bad_alloc();
     SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(block.rows()), 1}, {static_cast<ULONG>(block.columns()), 1}};
     SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
     if (!array) throw std::bad_alloc();

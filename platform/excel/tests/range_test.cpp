@@ -126,6 +126,12 @@ TEST_F(Ranges, ABlockGivesATwoDimensionalArrayFromOneRowsFirst) {
     EXPECT_EQ(element(2, 4).get().vt, VT_EMPTY);
 }
 
+TEST_F(Ranges, ABlockWhoseValuesNeedMoreThanAWorkbookMayHoldIsRefusedAsMemoryRunningOut) {
+    // 100000 x 702 values take 1.1 GB as VARIANTs; the plug-ins' largest block, 268 MB, comes out.
+    EXPECT_EQ(get("A1", "ZZ100000").status, E_OUTOFMEMORY);
+    EXPECT_EQ(get("A1", "IV65536").status, S_OK);
+}
+
 TEST_F(Ranges, OneValueFillsEveryCell) {
     ASSERT_EQ(put("B3", "C5", number(7)), S_OK);
     for (int row = 3; row <= 5; ++row)
