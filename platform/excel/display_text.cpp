@@ -1,7 +1,7 @@
 #include "display_text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -20,8 +20,9 @@ struct Decimal {
 Decimal decimalOf(double magnitude) {
     Decimal d;
     if (magnitude == 0.0) return d;
+    // d.dddddddddddddde+xx, as printf's "%.14e" writes it, at a fraction of its cost.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
+    *std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude, std::chars_format::scientific, 14).ptr = '\0';
     d.digits.push_back(buffer[0]);
     d.digits.append(buffer + 2, 14);
     d.point = std::atoi(buffer + 17) + 1;
