@@ -167,9 +167,9 @@ bool MetafileHimetricSize(std::string_view bytes, LONG& width, LONG& height) {
 
 bool MetafilePlayable(std::string_view bytes) {
     // After the placeable header, the metafile header (nine 16-bit words; the largest record's
-    // size in words at 12), then records, each its size in words and its function; function 0
-    // closes. The renderer gives up, with words on the terminal, on any other header size and
-    // on a record beyond the largest that the header declares.
+    // size in words at 12), then records, each its size in words and its function; a record of
+    // three words and function 0 closes. The renderer gives up, with words on the terminal, on
+    // any other header size and on a record beyond the largest that the header declares.
     const Reader r(bytes);
     constexpr std::size_t kStart = 22;
     constexpr std::uint32_t kHeaderWords = 9;
@@ -180,7 +180,7 @@ bool MetafilePlayable(std::string_view bytes) {
         const std::uint64_t words = r.u32(at);
         const std::size_t size = 2 * static_cast<std::size_t>(words);
         if (words < 3 || words - 3 > largestWords || !r.has(at, size)) return false;
-        if (r.u16(at + 4) == 0) return true;
+        if (words == 3 && r.u16(at + 4) == 0) return true;
         at += size;
     }
     return false;

@@ -131,6 +131,10 @@ TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
         {"metafile whose header is not nine words", withWord(picture_files::Metafile(300, 200, 100), 24, 10)},
         {"metafile with a record larger than its header allows",
          withWord(picture_files::Metafile(300, 200, 100), 34, 2)},
+        {"metafile whose closing record is not three words", [] {
+             const std::string wmf = picture_files::Metafile(300, 200, 100);
+             return withWord(wmf, wmf.size() - 6, 4) + std::string(2, '\0');
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
