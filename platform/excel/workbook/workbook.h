@@ -227,6 +227,9 @@ private:
     ColumnCells* columnCells(int32_t column);
     detail::Chunk* chunk(int32_t row, int32_t column) const;
     detail::Chunk& chunkForWrite(int32_t row, int32_t column);
+    // Puts a value into a cell: a new cell takes the format its row or column gives, and a
+    // formula there is gone.
+    void storeValue(int32_t row, int32_t column, CellKind kind, uint64_t payload);
     uint32_t defaultStyle(int32_t row, int32_t column) const;
     uint32_t styleAt(int32_t row, int32_t column) const;
     void setStyle(int32_t row, int32_t column, uint32_t style);

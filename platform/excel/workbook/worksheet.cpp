@@ -213,21 +213,15 @@ void Worksheet::setCell(int32_t row, int32_t column, const CellValue& value) {
         clearContents(row, column, row, column);
         return;
     }
-    shared_.cellsChanged = true;
-    Chunk& c = chunkForWrite(row, column);
-    const int32_t i = (row - 1) % kChunkRows;
-    if (!(c.tag[i] & kPresent)) {
-        c.style[i] = defaultStyle(row, column);
-        ++c.present;
-    } else if (c.tag[i] & kFormula) {
-        forgetFormula(row, column);
-    }
-    c.tag[i] = kPresent | static_cast<uint8_t>(value.kind);
-    c.payload[i] = payloadOf(shared_.strings, value);
+    storeValue(row, column, value.kind, payloadOf(shared_.strings, value));
 }
 
 void Worksheet::setNumber(int32_t row, int32_t column, double value) {
     checkCell(row, column);
+    storeValue(row, column, CellKind::Number, std::bit_cast<uint64_t>(value));
+}
+
+void Worksheet::storeValue(int32_t row, int32_t column, CellKind kind, uint64_t payload) {
     shared_.cellsChanged = true;
     Chunk& c = chunkForWrite(row, column);
     const int32_t i = (row - 1) % kChunkRows;
@@ -237,8 +231,8 @@ void Worksheet::setNumber(int32_t row, int32_t column, double value) {
     } else if (c.tag[i] & kFormula) {
         forgetFormula(row, column);
     }
-    c.tag[i] = kPresent | static_cast<uint8_t>(CellKind::Number);
-    c.payload[i] = std::bit_cast<uint64_t>(value);
+    c.tag[i] = kPresent | static_cast<uint8_t>(kind);
+    c.payload[i] = payload;
 }
 
 void Worksheet::clearContents(int32_t firstRow, int32_t firstColumn, int32_t lastRow,
