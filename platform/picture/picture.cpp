@@ -120,8 +120,9 @@ private:
 };
 
 // Whether a printer may embed the JPEG file as it is: grey or colour files, of one or three
-// components. Writers disagree on how four-component (CMYK) files store their inks, and the
-// decoder's reading of them is the one to print.
+// components, coded as a PDF reader must read them (Huffman-coded 8-bit samples, sequential
+// or progressive; not arithmetic-coded ones). Writers disagree on how four-component (CMYK)
+// files store their inks, and the decoder's reading of them is the one to print.
 bool embeddable(const std::string& jpeg) {
     const auto byte = [&jpeg](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
     std::size_t at = 2;  // after the start-of-image marker
@@ -133,7 +134,9 @@ bool embeddable(const std::string& jpeg) {
         }
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
                            marker != 0xC8 && marker != 0xCC;
-        if (frame) return at + 10 <= jpeg.size() && (byte(at + 9) == 1 || byte(at + 9) == 3);
+        if (frame)
+            return marker <= 0xC2 && at + 10 <= jpeg.size() && byte(at + 4) == 8 &&
+                   (byte(at + 9) == 1 || byte(at + 9) == 3);
         if (marker == 0xDA) return false;  // scan data before any frame header
         at += 2 + (static_cast<std::size_t>(byte(at + 2)) << 8 | byte(at + 3));
     }

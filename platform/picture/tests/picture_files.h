@@ -14,7 +14,7 @@ namespace picture_files {
 
 // A JPEG whose every row is `row` (`components` samples a pixel in `space`).
 inline std::string encodeJpeg(int width, int height, int components, J_COLOR_SPACE space, bool progressive,
-                              std::vector<JSAMPLE> row) {
+                              std::vector<JSAMPLE> row, bool arithmetic = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -29,6 +29,7 @@ inline std::string encodeJpeg(int width, int height, int components, J_COLOR_SPA
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     if (progressive) jpeg_simple_progression(&info);
+    info.arith_code = arithmetic;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW rows[] = {row.data()};
@@ -41,11 +42,12 @@ inline std::string encodeJpeg(int width, int height, int components, J_COLOR_SPA
     return bytes;
 }
 
-// A JPEG of one colour (0xRRGGBB), baseline or progressive.
-inline std::string Jpeg(int width, int height, bool progressive, std::uint32_t rgb = 0x3366CC) {
+// A JPEG of one colour (0xRRGGBB), baseline or progressive, Huffman- or arithmetic-coded.
+inline std::string Jpeg(int width, int height, bool progressive, std::uint32_t rgb = 0x3366CC,
+                        bool arithmetic = false) {
     std::vector<JSAMPLE> row;
     for (int x = 0; x < width; ++x) row.insert(row.end(), {JSAMPLE(rgb >> 16), JSAMPLE(rgb >> 8), JSAMPLE(rgb)});
-    return encodeJpeg(width, height, 3, JCS_RGB, progressive, row);
+    return encodeJpeg(width, height, 3, JCS_RGB, progressive, row, arithmetic);
 }
 
 // A JPEG of four inks, stored inverted as Adobe's programs store them: black ink none, the

@@ -319,25 +319,33 @@ TEST_F(RenderTest, JpegDrawnWholeReachesThePdfAsItsOwnFileOnce) {
     constexpr std::uint32_t kColour = 0x3366CC;
     const std::string jpeg = picture_files::Jpeg(64, 48, false, kColour);
     const std::string cmyk = picture_files::CmykJpeg(64, 48, kColour);
+    const std::string arithmetic = picture_files::Jpeg(64, 48, false, kColour, true);
     IPicture* photo = nullptr;
     IPicture* inks = nullptr;
+    IPicture* arithmeticPhoto = nullptr;
     ASSERT_EQ(load(jpeg, &photo), S_OK);
     ASSERT_EQ(load(cmyk, &inks), S_OK);
+    ASSERT_EQ(load(arithmetic, &arithmeticPhoto), S_OK);
     LONG width = 0, height = 0;
     photo->get_Width(&width);
     photo->get_Height(&height);
-    // Whole twice, then its left half; the four-ink JPEG whole. 72 points apart.
+    // Whole twice, then its left half; the four-ink and the arithmetic-coded JPEGs whole.
+    // 72 points apart.
     EXPECT_EQ(photo->Render(dc_, 0, 0, 600, 600, 0, height, width, -height, nullptr), S_OK);
     EXPECT_EQ(photo->Render(dc_, 600, 0, 600, 600, 0, height, width, -height, nullptr), S_OK);
     EXPECT_EQ(photo->Render(dc_, 1200, 0, 600, 600, 0, height, width / 2, -height, nullptr), S_OK);
     EXPECT_EQ(inks->Render(dc_, 1800, 0, 600, 600, 0, height, width, -height, nullptr), S_OK);
+    EXPECT_EQ(arithmeticPhoto->Render(dc_, 2400, 0, 600, 600, 0, height, width, -height, nullptr), S_OK);
     photo->Release();
     inks->Release();
+    arithmeticPhoto->Release();
     const auto& job = finish();
     EXPECT_EQ(timesIn(job.pdf, jpeg), 1u);
     // Four-ink files go as their decoded pixels: writers disagree on how they store the inks.
     EXPECT_EQ(timesIn(job.pdf, cmyk), 0u);
-    for (int slot = 0; slot < 4; ++slot)
+    // Arithmetic-coded ones too: a PDF reader need not read them.
+    EXPECT_EQ(timesIn(job.pdf, arithmetic), 0u);
+    for (int slot = 0; slot < 5; ++slot)
         expectNear(pdf_reader::colorAt(job.pdf, 0, 18 + 72 * slot + 36, 18 + 36), kColour,
                    "slot " + std::to_string(slot));
 }
