@@ -11,7 +11,7 @@
 
 #include "ole/testing.h"
 #include "pluginExcelTest.h"
-#include "specialNodes.h"
+#include "nonRegularNodes.h"
 
 namespace {
 
@@ -272,20 +272,20 @@ TEST_F(TabDepositTest, AnAutomationFailureIsReportedOnceAfterEveryReferenceIsRel
 
 TEST_F(TabDepositTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
     const std::string nodes = folder.file("nodes");
-    for (const auto& node : special_nodes::make(nodes)) {
+    for (const auto& node : non_regular_nodes::make(nodes)) {
         SCOPED_TRACE(node.kind);
         excel_testing::reset();
         win32_testing::MessageBoxRecorder boxes;
-        const std::string before = special_nodes::identity(node.path);
-        const auto names = special_nodes::listing(nodes);
+        const std::string before = non_regular_nodes::identity(node.path);
+        const auto names = non_regular_nodes::listing(nodes);
         const auto result = deposit(mx_host::cellMatrix(1, 1, {1.0}), node.path);
         expectCleanCall(result);
         EXPECT_FALSE(holdsSuccess(result));
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].caption, "KZV Quorvel 5.0 COleDispatchException");
         EXPECT_NE(boxes.boxes()[0].text.find(node.path), std::string::npos) << boxes.boxes()[0].text;
-        EXPECT_EQ(special_nodes::identity(node.path), before);
-        EXPECT_EQ(special_nodes::listing(nodes), names) << "a temporary file was left";
+        EXPECT_EQ(non_regular_nodes::identity(node.path), before);
+        EXPECT_EQ(non_regular_nodes::listing(nodes), names) << "a temporary file was left";
         expectEveryReferenceReleased();
     }
 }

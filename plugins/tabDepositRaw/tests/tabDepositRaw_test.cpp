@@ -14,7 +14,7 @@
 #include "excel/testing.h"
 #include "mx/host.h"
 #include "pluginCall.h"
-#include "specialNodes.h"
+#include "nonRegularNodes.h"
 #include "tabDepositRawInputs.h"
 #include "win32/testing.h"
 #include "workbookFiles.h"
@@ -400,12 +400,12 @@ TEST_F(TabDepositRawTest, ACopyThatCannotBeWrittenIsNoSuccess) {
 
 TEST_F(TabDepositRawTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
     const std::string nodes = folder.file("nodes");
-    for (const auto& node : special_nodes::make(nodes)) {
+    for (const auto& node : non_regular_nodes::make(nodes)) {
         SCOPED_TRACE(node.kind);
         excel_testing::reset();
         win32_testing::MessageBoxRecorder caseBoxes;
-        const std::string before = special_nodes::identity(node.path);
-        const auto names = special_nodes::listing(nodes);
+        const std::string before = non_regular_nodes::identity(node.path);
+        const auto names = non_regular_nodes::listing(nodes);
         std::vector<Array> in = inputs();
         in[copyPath] = mx_host::text(node.path);
         const mx_host::CallResult result = call(in);
@@ -413,8 +413,8 @@ TEST_F(TabDepositRawTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
         ASSERT_EQ(caseBoxes.boxes().size(), 1u);
         EXPECT_EQ(caseBoxes.boxes()[0].caption, "KZV Quorvel 5.0 COleDispatchException");
         EXPECT_NE(caseBoxes.boxes()[0].text.find(node.path), std::string::npos) << caseBoxes.boxes()[0].text;
-        EXPECT_EQ(special_nodes::identity(node.path), before);
-        EXPECT_EQ(special_nodes::listing(nodes), names) << "a temporary file was left";
+        EXPECT_EQ(non_regular_nodes::identity(node.path), before);
+        EXPECT_EQ(non_regular_nodes::listing(nodes), names) << "a temporary file was left";
     }
 }
 

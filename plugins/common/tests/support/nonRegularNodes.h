@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace special_nodes {
+namespace non_regular_nodes {
 
 struct Node {
     std::string kind;  // "FIFO", "device node", "folder", "dangling link"
@@ -24,4 +24,4 @@ std::string identity(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> listing(const std::string& folder);
 
-}  // namespace special_nodes
+}  // namespace non_regular_nodes

@@ -1,4 +1,4 @@
-#include "specialNodes.h"
+#include "nonRegularNodes.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace special_nodes {
+namespace non_regular_nodes {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::vector<std::string> listing(const std::string& folder) {
     return names;
 }
 
-}  // namespace special_nodes
+}  // namespace non_regular_nodes
