@@ -271,23 +271,12 @@ TEST_F(TabDepositTest, AnAutomationFailureIsReportedOnceAfterEveryReferenceIsRel
 }
 
 TEST_F(TabDepositTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
-    const std::string nodes = folder.file("nodes");
-    for (const auto& node : non_regular_nodes::make(nodes)) {
-        SCOPED_TRACE(node.kind);
-        excel_testing::reset();
-        win32_testing::MessageBoxRecorder boxes;
-        const std::string before = non_regular_nodes::identity(node.path);
-        const auto names = non_regular_nodes::listing(nodes);
-        const auto result = deposit(mx_host::cellMatrix(1, 1, {1.0}), node.path);
+    non_regular_nodes::expectEachSaveRefused(folder.file("nodes"), [this](const std::string& path) {
+        const auto result = deposit(mx_host::cellMatrix(1, 1, {1.0}), path);
         expectCleanCall(result);
         EXPECT_FALSE(holdsSuccess(result));
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].caption, "KZV Quorvel 5.0 COleDispatchException");
-        EXPECT_NE(boxes.boxes()[0].text.find(node.path), std::string::npos) << boxes.boxes()[0].text;
-        EXPECT_EQ(non_regular_nodes::identity(node.path), before);
-        EXPECT_EQ(non_regular_nodes::listing(nodes), names) << "a temporary file was left";
         expectEveryReferenceReleased();
-    }
+    });
 }
 
 // Inputs as the host reads them: a path that is no text is the empty text,

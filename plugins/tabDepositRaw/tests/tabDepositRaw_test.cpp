@@ -399,23 +399,11 @@ TEST_F(TabDepositRawTest, ACopyThatCannotBeWrittenIsNoSuccess) {
 }
 
 TEST_F(TabDepositRawTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
-    const std::string nodes = folder.file("nodes");
-    for (const auto& node : non_regular_nodes::make(nodes)) {
-        SCOPED_TRACE(node.kind);
-        excel_testing::reset();
-        win32_testing::MessageBoxRecorder caseBoxes;
-        const std::string before = non_regular_nodes::identity(node.path);
-        const auto names = non_regular_nodes::listing(nodes);
+    non_regular_nodes::expectEachSaveRefused(folder.file("nodes"), [this](const std::string& path) {
         std::vector<Array> in = inputs();
-        in[copyPath] = mx_host::text(node.path);
-        const mx_host::CallResult result = call(in);
-        EXPECT_EQ(result.output(0), nullptr);
-        ASSERT_EQ(caseBoxes.boxes().size(), 1u);
-        EXPECT_EQ(caseBoxes.boxes()[0].caption, "KZV Quorvel 5.0 COleDispatchException");
-        EXPECT_NE(caseBoxes.boxes()[0].text.find(node.path), std::string::npos) << caseBoxes.boxes()[0].text;
-        EXPECT_EQ(non_regular_nodes::identity(node.path), before);
-        EXPECT_EQ(non_regular_nodes::listing(nodes), names) << "a temporary file was left";
-    }
+        in[copyPath] = mx_host::text(path);
+        EXPECT_EQ(call(in).output(0), nullptr);
+    });
 }
 
 // A path that is no text is the empty text, which Excel can neither open nor

@@ -1,5 +1,6 @@
 #include "nonRegularNodes.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -7,6 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
+
+#include "excel/testing.h"
+#include "win32/testing.h"
 
 namespace non_regular_nodes {
 
@@ -20,7 +25,10 @@ void check(int status, const std::string& what) {
     if (status != 0) throw std::runtime_error("cannot make " + what);
 }
 
-}  // namespace
+struct Node {
+    std::string kind;  // "FIFO", "device node", "folder", "dangling link"
+    std::string path;
+};
 
 std::vector<Node> make(const std::string& folder) {
     std::filesystem::create_directories(folder);
@@ -41,6 +49,16 @@ std::vector<Node> make(const std::string& folder) {
     return nodes;
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The node's type, inode, device number, size, link target and entries, as one text: any
+// replacement or change of the node changes it.
 std::string identity(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return "missing";
@@ -53,11 +71,22 @@ std::string identity(const std::string& path) {
     return text;
 }
 
-std::vector<std::string> listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+}  // namespace
+
+void expectEachSaveRefused(const std::string& folder, const std::function<void(const std::string& path)>& save) {
+    for (const Node& node : make(folder)) {
+        SCOPED_TRACE(node.kind);
+        excel_testing::reset();
+        win32_testing::MessageBoxRecorder boxes;
+        const std::string before = identity(node.path);
+        const auto names = listing(folder);
+        save(node.path);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "KZV Quorvel 5.0 COleDispatchException");
+        EXPECT_NE(boxes.boxes()[0].text.find(node.path), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_EQ(identity(node.path), before);
+        EXPECT_EQ(listing(folder), names) << "a temporary file was left";
+    }
 }
 
 }  // namespace non_regular_nodes

@@ -3,25 +3,16 @@
 // aimed at one is refused and the node stays untouched.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace non_regular_nodes {
 
-struct Node {
-    std::string kind;  // "FIFO", "device node", "folder", "dangling link"
-    std::string path;
-};
-
-// One node of each kind in `folder` (made if missing). The device node is
-// left out where the system does not let the test make one.
-std::vector<Node> make(const std::string& folder);
-
-// The node's type, inode, device number, size, link target and entries, as
-// one text: any replacement or change of the node changes it.
-std::string identity(const std::string& path);
-
-// The names in a folder, sorted.
-std::vector<std::string> listing(const std::string& folder);
+// Makes one node of each kind in `folder` (made if missing; the device node is
+// left out where the system does not let the test make one) and aims a save at
+// each in turn: `save` makes the call with the node's path and checks what the
+// plug-in gives back. Each save must end in one box, the application's
+// exception naming the node, and leave the node and the folder as they were.
+void expectEachSaveRefused(const std::string& folder, const std::function<void(const std::string& path)>& save);
 
 }  // namespace non_regular_nodes
