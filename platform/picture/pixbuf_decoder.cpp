@@ -103,14 +103,15 @@ HRESULT DecodeWithPixbuf(Format format, std::string_view bytes, DecodedPicture& 
     if (!DeclaredPixels(format, bytes, pixels)) return CTL_E_INVALIDPICTURE;
     if (pixels > kMaxPixels) return E_OUTOFMEMORY;
     const bool metafile = format == Format::Metafile;
-    if (metafile && (!MetafilePlayable(bytes) ||
-                     !MetafileHimetricSize(bytes, out.himetricWidth, out.himetricHeight)))
-        return CTL_E_INVALIDPICTURE;
-
-    // A metafile is drawn at the screen's resolution: its pixels are then its size in screen pixels.
-    const int metafileWidth = MulDiv(out.himetricWidth, kScreenPixelsPerInch, kHimetricPerInch);
-    const int metafileHeight = MulDiv(out.himetricHeight, kScreenPixelsPerInch, kHimetricPerInch);
-    if (metafile && (metafileWidth <= 0 || metafileHeight <= 0)) return CTL_E_INVALIDPICTURE;
+    int metafileWidth = 0, metafileHeight = 0;
+    if (metafile) {
+        if (!MetafilePlayable(bytes) || !MetafileHimetricSize(bytes, out.himetricWidth, out.himetricHeight))
+            return CTL_E_INVALIDPICTURE;
+        // Drawn at the screen's resolution: its pixels are then its size in screen pixels.
+        metafileWidth = MulDiv(out.himetricWidth, kScreenPixelsPerInch, kHimetricPerInch);
+        metafileHeight = MulDiv(out.himetricHeight, kScreenPixelsPerInch, kHimetricPerInch);
+        if (metafileWidth <= 0 || metafileHeight <= 0) return CTL_E_INVALIDPICTURE;
+    }
 
     const QuietDecoders quiet;
     std::unique_ptr<GdkPixbufLoader, LoaderRelease> loader(
