@@ -47,7 +47,7 @@ std::string padded(long long n, std::size_t width) {
 
 bool isHourCode(const std::string& code) { return code[0] == 'h' || code.starts_with("[h"); }
 bool isSecondCode(const std::string& code) { return code[0] == 's' || code.starts_with("[s"); }
-bool isAmPm(const std::string& code) { return code == "am/pm" || (code.size() == 3 && code[1] == '/'); }
+bool isAmPm(const std::string& code) { return code.find('/') != std::string::npos; }
 
 // Whether the "m" or "mm" at `index` means minutes: it follows an hour or comes before a second.
 bool isMinute(const std::vector<Token>& tokens, std::size_t index) {
@@ -83,9 +83,9 @@ std::string codeText(const std::vector<Token>& tokens, std::size_t index, const 
         if (code[1] == 'm') return padded(m.days * 1440 + m.seconds / 60, width);
         return padded(m.days * 86400 + m.seconds, width);
     }
-    if (isAmPm(code)) {
-        if (code == "am/pm") return hour < 12 ? "AM" : "PM";
-        return std::string(1, hour < 12 ? code[0] : code[2]);
+    if (isAmPm(code)) {  // in the case the format writes it: "AM/PM", "am/pm", "A/P", "a/p"
+        const std::size_t half = n / 2;
+        return hour < 12 ? code.substr(0, half) : code.substr(half + 1);
     }
     switch (code[0]) {
     case 'y': return n <= 2 ? padded(m.date.year % 100, 2) : padded(m.date.year, 4);

@@ -106,7 +106,7 @@ private:
             return end;
         }
         if (startsWithNoCase(s, i, "general")) return push(Code::General), i + 6;
-        if (startsWithNoCase(s, i, "am/pm")) return dateTime("am/pm"), i + 4;
+        if (startsWithNoCase(s, i, "am/pm")) return dateTime(std::string(s.substr(i, 5))), i + 4;
         if (startsWithNoCase(s, i, "a/p")) return dateTime(std::string(s.substr(i, 3))), i + 2;
         if (c == '0' || c == '#' || c == '?') return push(Code::Digit, std::string(1, c)), i;
         if (c == '.' && !seenPoint_) return seenPoint_ = true, push(Code::Point), i;

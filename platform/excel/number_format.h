@@ -26,7 +26,7 @@ enum class Code {
     TextAt,       // "@": the text itself
     Slash,        // between a fraction's numerator and denominator
     Denominator,  // text: the digits of a fixed denominator ("?/8")
-    DateTime,     // text: the code in lower case ("yyyy", "m", "[h]", "am/pm"), "a/p" as written
+    DateTime,     // text: the code in lower case ("yyyy", "m", "[h]"), "AM/PM" and "A/P" as written
 };
 
 struct Token {

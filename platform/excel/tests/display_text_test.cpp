@@ -176,6 +176,7 @@ const Shown kTimes[] = {
     {"Noon", 0.5, "h:mm AM/PM", "12:00 PM"},
     {"ShortAmPm", 0.25, "h:mm:ss A/P", "6:00:00 A"},
     {"ShortAmPmLowerCase", 0.75, "h a/p", "6 p"},
+    {"AmPmLowerCase", 0.25, "h am/pm", "6 am"},
     {"MinuteAfterHour", seconds(3900), "h:m", "1:5"},
     {"MinuteBeforeSecond", seconds(90), "mm:ss", "01:30"},
     {"MonthAlone", 45366, "m", "3"},
