@@ -1,5 +1,6 @@
 #include "number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -32,11 +33,15 @@ std::vector<std::string_view> splitSections(std::string_view format) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
+        // Quoted texts, brackets and escaped characters may hold a ';' of their own.
         std::size_t end = i;
-        if (c == '"') end = format.find('"', i + 1);
-        else if (c == '[') end = format.find(']', i + 1);
-        else if (c == '\\' || c == '_' || c == '*') end = i + 1;
-        else if (c == ';') {
+        if (c == '"') {
+            end = format.find('"', i + 1);
+        } else if (c == '[') {
+            end = format.find(']', i + 1);
+        } else if (c == '\\' || c == '_' || c == '*') {
+            end = i + 1;
+        } else if (c == ';') {
             sections.push_back(format.substr(start, i - start));
             start = i + 1;
         }
