@@ -157,4 +157,18 @@ bool VirtualDisplay::press(unsigned long window, const std::string& key) const {
     return status == 0;
 }
 
+ProcessDisplay::ProcessDisplay(const std::string& display) {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+}
+
+ProcessDisplay::~ProcessDisplay() { ::unsetenv("DISPLAY"); }
+
+std::future<bool> answerWhenShown(const VirtualDisplay& display, const std::string& title, const std::string& key) {
+    return std::async(std::launch::async, [&display, title, key] {
+        const unsigned long window = display.waitForWindow("^" + title + "$");
+        return window != 0 && display.press(window, key);
+    });
+}
+
 }  // namespace desktop_testing

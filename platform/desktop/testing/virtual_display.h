@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,19 @@ private:
     pid_t server_ = -1;
     std::string name_;
 };
+
+// While it exists, this process names `display` as its display and no Wayland display, so
+// that the windows it has shown by the window program appear there.
+class ProcessDisplay {
+public:
+    explicit ProcessDisplay(const std::string& display);
+    ~ProcessDisplay();
+    ProcessDisplay(const ProcessDisplay&) = delete;
+    ProcessDisplay& operator=(const ProcessDisplay&) = delete;
+};
+
+// On a thread of its own, waits for the window titled `title` exactly and presses `key` on
+// it, while this thread waits for the window to be answered: whether it was.
+std::future<bool> answerWhenShown(const VirtualDisplay& display, const std::string& title, const std::string& key);
 
 }  // namespace desktop_testing
