@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ protected:
     }
 
     // Pictopress on `display`, printing on the built-in PDF printer into pdfFolder_, with no
-    // print server.
+    // print server; its standard error in standardError_.
     std::unique_ptr<Child> Start(const std::vector<std::string>& arguments, const std::string& display)
     {
         std::vector<std::string> command = {PICTOPRESS_PATH};
@@ -75,7 +76,7 @@ protected:
                 environment.push_back(entry);
         environment.push_back("PDF_PRINTER_DIR=" + pdfFolder_);
         environment.push_back("CUPS_SERVER=" + pdfFolder_ + "/no-print-server.sock");
-        auto child = std::make_unique<Child>(command, environment);
+        auto child = std::make_unique<Child>(command, environment, standardError_);
         EXPECT_TRUE(child->started());
         return child;
     }
@@ -88,6 +89,12 @@ protected:
         EXPECT_TRUE(display_->press(window, key));
     }
 
+    std::string StandardError() const
+    {
+        std::ifstream errors(standardError_);
+        return std::string(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    }
+
     std::vector<std::string> Printed() const
     {
         std::vector<std::string> names;
@@ -98,6 +105,7 @@ protected:
 
     TempFolder folder_;
     std::string pdfFolder_ = folder_.path() + "/pdf";
+    std::string standardError_ = folder_.path() + "/standard error";
     std::unique_ptr<VirtualDisplay> display_;
 };
 
@@ -106,6 +114,8 @@ TEST_F(WindowsEndToEndTest, ErrorBoxIsAWindowAndReturnEndsTheRunWithMinusOne)
     auto run = Start({folder_.path() + "/missing.bmp"}, display_->name());
     Answer("Pictopress Error", "Return");
     EXPECT_EQ(run->wait(), 255);
+    // The window is the box: nothing on the terminal.
+    EXPECT_EQ(StandardError(), "");
 }
 
 TEST_F(WindowsEndToEndTest, PrintDialogReturnPrintsOnThePresetPrinterAndEscapeCancels)
@@ -147,9 +157,11 @@ TEST_F(WindowsEndToEndTest, ADisplayThatDoesNotOpenLeavesTheTerminalForms)
     struct stat info;
     while (stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &info) == 0)
         ++number;
-    auto run = Start({folder_.path() + "/missing.bmp"}, ":" + std::to_string(number));
+    const std::string missing = folder_.path() + "/missing.bmp";
+    auto run = Start({missing}, ":" + std::to_string(number));
     // The error box goes to standard error and is answered at once.
     EXPECT_EQ(run->wait(), 255);
+    EXPECT_EQ(StandardError(), "Pictopress Error: Could not access file: '" + missing + "': No such file or directory\n");
 }
 
 }  // namespace

@@ -37,12 +37,14 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 // Starts a program; `output` (when not -1) becomes its standard output, `extra` (when not -1)
-// its descriptor 3.
+// its descriptor 3, and the file `errors` (when named) its standard error.
 pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment, int output = -1,
-            int extra = -1) {
+            int extra = -1, const std::string& errors = "") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     if (extra >= 0) posix_spawn_file_actions_adddup2(&actions, extra, 3);
     pid_t pid = -1;
@@ -84,8 +86,9 @@ std::vector<std::string> environmentWith(const std::string& display) {
     return environment;
 }
 
-Child::Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
-    : pid_(spawn(arguments, environment)) {}
+Child::Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+             const std::string& standardError)
+    : pid_(spawn(arguments, environment, -1, -1, standardError)) {}
 
 Child::~Child() {
     if (pid_ <= 0) return;

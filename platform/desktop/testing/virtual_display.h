@@ -18,10 +18,12 @@ bool toolsInstalled();
 std::vector<std::string> environmentWith(const std::string& display);
 
 // A program started with `arguments` (the first one names it, looked up on the PATH) in
-// `environment`; its standard input reads nothing.
+// `environment`; its standard input reads nothing, and its standard error goes to the file
+// `standardError` when one is named.
 class Child {
 public:
-    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+          const std::string& standardError = "");
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
