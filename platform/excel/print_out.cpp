@@ -42,7 +42,11 @@ void previewWorkbook(const excel_model::Workbook& workbook) {
     if (!desktop::windowProgramUsable()) return;
     const auto name = printing::defaultPrinterName();
     auto paper = name ? printing::findPrinter(*name) : nullptr;
-    if (!paper) raiseOnError({ERROR_INVALID_PRINTER_NAME, {}, 0}, "preview", workbook);
+    if (!paper) {
+        printing::SheetPrintout noPrinter;
+        noPrinter.error = ERROR_INVALID_PRINTER_NAME;
+        raiseOnError(noPrinter, "preview", workbook);
+    }
     PreviewPrinter preview(std::move(paper), fileName(workbook) + " - Print Preview");
     raiseOnError(printing::printSheets(preview, fileName(workbook), printedSheets(workbook)), "preview", workbook);
 }
