@@ -80,9 +80,12 @@ std::vector<std::string> environmentWith(const std::string& display) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
-        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0) environment.push_back(text);
+        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            text.rfind("NO_AT_BRIDGE=", 0) != 0)
+            environment.push_back(text);
     }
     environment.push_back("DISPLAY=" + display);
+    environment.push_back("NO_AT_BRIDGE=1");
     return environment;
 }
 

@@ -14,7 +14,9 @@ namespace desktop_testing {
 // Whether Xvfb and xdotool are on the PATH.
 bool toolsInstalled();
 
-// The environment of this process with `display` as its display and no Wayland display.
+// The environment of this process with `display` as its display and no Wayland display; nor
+// does GTK look for an accessibility bus, which a test machine lacks (it would complain on
+// standard error).
 std::vector<std::string> environmentWith(const std::string& display);
 
 // A program started with `arguments` (the first one names it, looked up on the PATH) in
