@@ -211,6 +211,7 @@ BOOL WINAPI PrintDlgA(LPPRINTDLGA pPD) {
         if (const short asked = gdi::orientationOf(&given, 0)) orientation = asked;
     int chosen = -1;
     std::optional<win32_detail::PrintDialogAnswer> answer;
+    // A test's stand-in terminal is asked instead of any window.
     if (win32_detail::Desktop* desktop = win32_detail::desktop(); desktop && !terminalOverride) {
         std::vector<std::string> names;
         for (const auto& printer : printers) names.push_back(printer->name());
