@@ -10,6 +10,7 @@
 #include "shared_strings_reader.h"
 #include "styles_reader.h"
 #include "table_reader.h"
+#include "theme_reader.h"
 #include "workbook_part_reader.h"
 #include "worksheet_reader.h"
 #include "xml.h"
@@ -130,9 +131,17 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             }
             return std::nullopt;
         };
+        ThemeColors themeColors = kDefaultThemeColors;
+        if (auto themePart = partOfType("/theme")) {
+            // Colours only: a theme that cannot be read leaves the application's own.
+            try {
+                themeColors = readThemeColors(*themePart, zip.read(*themePart));
+            } catch (const PartError&) {
+            }
+        }
         auto stylesPart = partOfType("/styles");
         if (stylesPart) {
-            readStyles(shared.styles, shared.budget, *stylesPart, zip.read(*stylesPart));
+            readStyles(shared.styles, shared.budget, *stylesPart, zip.read(*stylesPart), themeColors);
             package.hasStyles = true;
         }
         auto stringsPart = partOfType("/sharedStrings");
