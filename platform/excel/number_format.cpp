@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "indexed_colors.h"
+#include "workbook/indexed_colors.h"
 
 namespace excel_server {
 
@@ -64,7 +64,7 @@ std::optional<uint32_t> namedColor(std::string_view inside) {
     unsigned n = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
     if (error != std::errc() || end != number.data() + number.size() || n < 1 || n > 56) return std::nullopt;
-    return indexedColor(n + 7);  // [Color1] is the palette's ninth entry
+    return excel_model::indexedColor(n + 7);  // [Color1] is the palette's ninth entry
 }
 
 // "[<0]", "[>=100]": the condition, else nothing.

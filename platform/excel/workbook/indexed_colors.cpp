@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace excel_server {
+namespace excel_model {
 
 namespace {
 
@@ -26,4 +26,4 @@ uint32_t indexedColor(unsigned index) {
     return index == kSystemBackground ? 0xFFFFFF : 0x000000;
 }
 
-}  // namespace excel_server
+}  // namespace excel_model
