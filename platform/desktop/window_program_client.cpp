@@ -42,8 +42,15 @@ std::optional<int> runWindowProgram(const std::vector<std::string>& arguments) {
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The window takes none of the host's descriptors: a pipe of the host's held open by it
+    // would not see its end while the box is up.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t child = 0;
-    if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return std::nullopt;
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return std::nullopt;

@@ -37,7 +37,9 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 // Starts a program; `output` (when not -1) becomes its standard output, `extra` (when not -1)
-// its descriptor 3, and the file `errors` (when named) its standard error.
+// its descriptor 3, and the file `errors` (when named) its standard error. Pipes handed to it
+// are made close-on-exec, so that a program started meanwhile on another thread (a window the
+// test waits for) cannot hold them open and keep their reader waiting.
 pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment, int output = -1,
             int extra = -1, const std::string& errors = "") {
     posix_spawn_file_actions_t actions;
@@ -109,7 +111,7 @@ int Child::wait() {
 VirtualDisplay::VirtualDisplay() {
     // Xvfb picks a display number that is free and writes it to descriptor 3.
     int ends[2];
-    if (::pipe(ends) != 0) return;
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
     server_ = spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
                     environmentWith(""), -1, ends[1]);
     ::close(ends[1]);
@@ -132,7 +134,7 @@ std::string VirtualDisplay::xdotool(const std::vector<std::string>& arguments, i
     command.insert(command.end(), arguments.begin(), arguments.end());
     int ends[2];
     status = -1;
-    if (::pipe(ends) != 0) return {};
+    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
     const pid_t pid = spawn(command, environmentWith(name_), ends[1]);
     ::close(ends[1]);
     std::string output = pid > 0 ? readAll(ends[0]) : std::string();
