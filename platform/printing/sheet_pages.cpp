@@ -13,12 +13,6 @@ namespace printing {
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-// A cell's text keeps two of the spreadsheet's 96-per-inch pixels from its cell's left edge
-// and three from its right edge (its gridline among them), and one from its bottom.
-constexpr double kLeftInset = 1.5;
-constexpr double kRightInset = 2.25;
-constexpr double kBottomInset = 0.75;
-constexpr double kGridline = 0.5;
 
 struct Band {
     std::size_t first;
@@ -42,109 +36,6 @@ std::vector<Band> bands(const std::vector<SheetLine>& lines, double room) {
     return out;
 }
 
-// Where each line starts, from the block's edge; one more entry for the far edge.
-std::vector<double> offsets(const std::vector<SheetLine>& lines) {
-    std::vector<double> out{0.0};
-    for (const auto& line : lines) out.push_back(out.back() + line.size);
-    return out;
-}
-
-double baselineIn(double top, double height, const FontMetrics& m, VerticalPlace place) {
-    switch (place) {
-    case VerticalPlace::Top:
-        return top + m.ascent;
-    case VerticalPlace::Center:
-        return top + (height - m.ascent - m.descent) / 2 + m.ascent;
-    case VerticalPlace::Bottom:
-        break;
-    }
-    return top + height - kBottomInset - m.descent;
-}
-
-// A cell's text as placed in its block: where its baseline starts, and the columns
-// [first, end) that it may cover.
-struct PlacedText {
-    const SheetCell* cell;
-    double left;
-    double baseline;
-    std::size_t first;
-    std::size_t end;
-};
-
-class BlockLayout {
-public:
-    BlockLayout(const SheetBlock& block, const std::vector<Font>& fonts,
-                const std::vector<FontMetrics>& metrics)
-        : block_(block), fonts_(fonts), metrics_(metrics), x_(offsets(block.columns)),
-          y_(offsets(block.rows)) {
-        for (std::size_t i = 0; i < block.cells.size(); ++i) place(i);
-    }
-
-    const std::vector<double>& x() const { return x_; }
-    const std::vector<double>& y() const { return y_; }
-    // Row by row, as the block's cells are.
-    const std::vector<PlacedText>& texts() const { return texts_; }
-
-private:
-    bool occupied(std::size_t index) const {
-        return index < block_.cells.size() && !block_.cells[index].text.empty();
-    }
-
-    void place(std::size_t index) {
-        const SheetCell& cell = block_.cells[index];
-        if (cell.text.empty() || cell.row >= block_.rows.size() ||
-            cell.column >= block_.columns.size())
-            return;
-        const Font& font = fonts_.at(cell.font);
-        const std::size_t c = cell.column;
-        const double room = block_.columns[c].size - kLeftInset - kRightInset;
-        const double baseline = baselineIn(y_[cell.row], block_.rows[cell.row].size,
-                                           metrics_.at(cell.font), cell.vertical);
-        PlacedText placed{&cell, 0.0, baseline, c, c + 1};
-        const double width = textWidth(font, cell.text);
-        if (width > room && cell.runsOn) {
-            // The empty neighbours of its row that it may cover.
-            const bool rowBefore = index > 0 && block_.cells[index - 1].row == cell.row;
-            const bool rowAfter =
-                index + 1 < block_.cells.size() && block_.cells[index + 1].row == cell.row;
-            const std::size_t leftLimit =
-                rowBefore && occupied(index - 1) ? block_.cells[index - 1].column + 1 : 0;
-            const std::size_t rightLimit = rowAfter && occupied(index + 1)
-                                               ? block_.cells[index + 1].column
-                                               : block_.columns.size();
-            const bool toRight = cell.horizontal != HorizontalPlace::Right;
-            const bool toLeft = cell.horizontal != HorizontalPlace::Left;
-            double covered = room;
-            while (covered < width) {
-                const bool right = toRight && placed.end < rightLimit;
-                const bool left = toLeft && placed.first > leftLimit;
-                if (!right && !left) break;
-                if (right) covered += block_.columns[placed.end++].size;
-                if (left) covered += block_.columns[--placed.first].size;
-            }
-        }
-        switch (cell.horizontal) {
-        case HorizontalPlace::Left:
-            placed.left = x_[c] + kLeftInset;
-            break;
-        case HorizontalPlace::Right:
-            placed.left = x_[c + 1] - kRightInset - width;
-            break;
-        case HorizontalPlace::Center:
-            placed.left = (x_[c] + kLeftInset + x_[c + 1] - kRightInset - width) / 2;
-            break;
-        }
-        texts_.push_back(std::move(placed));
-    }
-
-    const SheetBlock& block_;
-    const std::vector<Font>& fonts_;
-    const std::vector<FontMetrics>& metrics_;
-    std::vector<double> x_;
-    std::vector<double> y_;
-    std::vector<PlacedText> texts_;
-};
-
 // One page of a block: the rows and columns it shows, placed from the page's margins.
 class PageWriter {
 public:
@@ -162,52 +53,39 @@ public:
 
     bool write(const SheetBlock& block) {
         if (sheet_.setup.headings && !writeHeadings(block)) return false;
-        if (sheet_.setup.gridlines && !writeGrid()) return false;
-        const auto& x = layout_.x();
-        const auto& y = layout_.y();
-        const auto& texts = layout_.texts();
-        auto t = std::partition_point(texts.begin(), texts.end(),
-                                      [&](const PlacedText& p) { return p.cell->row < rows_.first; });
-        for (; t != texts.end() && t->cell->row < rows_.end; ++t) {
-            const std::size_t first = std::max(t->first, columns_.first);
-            const std::size_t end = std::min(t->end, columns_.end);
-            if (first >= end) continue;
-            const std::size_t row = t->cell->row;
-            if (!text(sheet_.fonts.at(t->cell->font), t->cell->text, t->left + dx_, t->baseline + dy_,
-                      x[first] + dx_, y[row] + dy_, x[end] - x[first], block.rows[row].size))
-                return false;
-        }
-        return true;
+        return drawCells(job_, blockMapping(), layout_, sheet_.fonts,
+                         BlockPart{rows_.first, rows_.end, columns_.first, columns_.end},
+                         sheet_.setup.gridlines);
     }
 
 private:
-    double px(double points) const { return points * page_.dpiX / kPointsPerInch - page_.printableLeft; }
-    double py(double points) const { return points * page_.dpiY / kPointsPerInch - page_.printableTop; }
+    // Points of the page on its device pixels.
+    PageMapping pageMapping() const {
+        PageMapping m;
+        m.dpiX = page_.dpiX;
+        m.dpiY = page_.dpiY;
+        m.left = -page_.printableLeft;
+        m.top = -page_.printableTop;
+        return m;
+    }
+    double px(double points) const { return pageMapping().x(points); }
+    double py(double points) const { return pageMapping().y(points); }
+    // The block's points: shifted so that the page's first row and column start at the margins.
+    PageMapping blockMapping() const {
+        PageMapping m = pageMapping();
+        m.left = px(dx_);
+        m.top = py(dy_);
+        return m;
+    }
 
     bool text(const Font& font, const std::string& s, double left, double baseline, double boxLeft,
               double boxTop, double boxWidth, double boxHeight) {
-        const int x0 = static_cast<int>(std::floor(px(boxLeft)));
-        const int y0 = static_cast<int>(std::floor(py(boxTop)));
-        const int x1 = static_cast<int>(std::ceil(px(boxLeft + boxWidth)));
-        const int y1 = static_cast<int>(std::ceil(py(boxTop + boxHeight)));
-        if (x1 <= x0 || y1 <= y0) return true;
-        return job_.drawText(font, s, px(left), py(baseline), Rectangle{x0, y0, x1 - x0, y1 - y0});
+        return drawClippedText(job_, pageMapping(), font, s, left, baseline, boxLeft, boxTop, boxWidth,
+                               boxHeight);
     }
 
     bool line(double x0, double y0, double x1, double y1) {
-        return job_.drawLine(px(x0), py(y0), px(x1), py(y1), kGridline * page_.dpiX / kPointsPerInch);
-    }
-
-    bool writeGrid() {
-        const auto& x = layout_.x();
-        const auto& y = layout_.y();
-        const double left = x[columns_.first] + dx_, right = x[columns_.end] + dx_;
-        const double top = y[rows_.first] + dy_, bottom = y[rows_.end] + dy_;
-        for (std::size_t c = columns_.first; c <= columns_.end; ++c)
-            if (!line(x[c] + dx_, top, x[c] + dx_, bottom)) return false;
-        for (std::size_t r = rows_.first; r <= rows_.end; ++r)
-            if (!line(left, y[r] + dy_, right, y[r] + dy_)) return false;
-        return true;
+        return drawGridLine(job_, pageMapping(), x0, y0, x1, y1);
     }
 
     // Column letters above, row numbers to the left, centred in boxes of their own.

@@ -11,37 +11,9 @@
 
 #include "printing/fonts.h"
 #include "printing/page_setup.h"
+#include "printing/sheet_cells.h"
 
 namespace printing {
-
-enum class HorizontalPlace { Left, Center, Right };
-enum class VerticalPlace { Bottom, Top, Center };
-
-struct SheetCell {
-    std::size_t row = 0;     // index into the block's rows
-    std::size_t column = 0;  // index into the block's columns
-    std::string text;        // as shown (UTF-8)
-    std::size_t font = 0;    // index into the sheet's fonts
-    HorizontalPlace horizontal = HorizontalPlace::Left;
-    VerticalPlace vertical = VerticalPlace::Bottom;
-    // A text too long for its cell runs on over empty neighbours on the side its alignment
-    // leaves open, and is cut off at the first that holds something. Anything else (a number)
-    // is cut off at its own cell.
-    bool runsOn = true;
-};
-
-// A row (its height) or a column (its width), with its heading ("12", "AB").
-struct SheetLine {
-    double size = 0.0;
-    std::string heading;
-};
-
-// A rectangle of the sheet as printed: its shown rows and columns, and its cells.
-struct SheetBlock {
-    std::vector<SheetLine> rows;
-    std::vector<SheetLine> columns;
-    std::vector<SheetCell> cells;
-};
 
 struct SheetPageSetup {
     // From the paper's edges, in inches.
