@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "printing/fonts.h"
+#include "printing/pagination.h"
 #include "printing/pdf_job.h"
 
 namespace printing {
@@ -39,6 +40,7 @@ struct SheetBlock {
     std::vector<SheetLine> rows;
     std::vector<SheetLine> columns;
     std::vector<SheetCell> cells;
+    BlockPaging paging;  // page breaks and print titles
 };
 
 // Where the sheet's points land on a page: device pixels from the printable area's corner.
