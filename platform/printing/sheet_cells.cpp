@@ -332,6 +332,33 @@ void BlockLayout::placeTurned(const SheetCell& cell, PlacedText& placed) const {
     placed.lines.push_back({cell.text, x, up ? textTop + width : textTop, width});
 }
 
+bool printsAnything(const BlockLayout& layout, const BlockPart& part) {
+    const auto& cells = layout.block().cells;
+    auto cell = std::partition_point(cells.begin(), cells.end(),
+                                     [&](const SheetCell& c) { return c.row < part.firstRow; });
+    for (; cell != cells.end() && cell->row < part.endRow; ++cell) {
+        if (cell->column < part.firstColumn || cell->column >= part.endColumn) continue;
+        const CellBorders& b = cell->borders;
+        if (cell->fill || b.left.style != BorderStyle::None || b.right.style != BorderStyle::None ||
+            b.top.style != BorderStyle::None || b.bottom.style != BorderStyle::None)
+            return true;
+    }
+    for (const auto& m : layout.merged())
+        if (m.cell->fill && !empty(within(m.area, part))) return true;
+    const auto& texts = layout.texts();
+    auto text = std::partition_point(texts.begin(), texts.end(),
+                                     [&](const PlacedText& t) { return t.cell->row < part.firstRow; });
+    for (; text != texts.end() && text->cell->row < part.endRow; ++text)
+        if (!empty(within(text->box, part))) return true;
+    for (std::size_t i : layout.mergedTexts())
+        if (!empty(within(texts[i].box, part))) return true;
+    const double left = layout.x()[part.firstColumn], right = layout.x()[part.endColumn];
+    const double top = layout.y()[part.firstRow], bottom = layout.y()[part.endRow];
+    return std::any_of(layout.block().pictures.begin(), layout.block().pictures.end(), [&](const SheetPicture& p) {
+        return p.left < right && p.left + p.width > left && p.top < bottom && p.top + p.height > top;
+    });
+}
+
 bool drawCells(PdfJob& job, const PageMapping& to, const BlockLayout& layout, const std::vector<Font>& fonts,
                const BlockPart& part, bool gridlines) {
     if (gridlines && !Grid(layout, part).draw(job, to)) return false;

@@ -12,6 +12,7 @@
 
 #include "printing/fonts.h"
 #include "printing/image.h"
+#include "printing/pagination.h"
 #include "printing/pdf_job.h"
 
 namespace printing {
@@ -84,6 +85,7 @@ struct SheetBlock {
     std::vector<SheetLine> columns;
     std::vector<SheetCell> cells;
     std::vector<SheetPicture> pictures;
+    BlockPaging paging;  // page breaks and print titles
 };
 
 // Where the sheet's points land on a page: device pixels from the printable area's corner.
@@ -186,6 +188,10 @@ private:
     std::vector<MergedArea> merged_;
     std::vector<std::size_t> mergedTexts_;
 };
+
+// Whether anything prints on the part: a text (its own or one running into it), a fill, a
+// border or a picture.
+bool printsAnything(const BlockLayout& layout, const BlockPart& part);
 
 // Draws the part's cells (and its gridlines, when asked) and the pictures over them through
 // the mapping of the block's points onto the page.
