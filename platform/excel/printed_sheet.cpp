@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cell_display.h"
+#include "printed_page_setup.h"
 #include "workbook/cell_reference.h"
 #include "workbook/column_width.h"
 
@@ -54,23 +55,6 @@ double rowPoints(const printing::Font& font) {
     return (std::ceil(printing::fontMetrics(font).fullHeight / kPointsPerPixel) + 2) * kPointsPerPixel;
 }
 
-// Paper sizes in hundredths of a millimetre for the page setup's paper codes.
-std::optional<printing::Paper> paperOf(uint32_t code) {
-    static const std::map<uint32_t, printing::Paper> kPapers = {
-        {1, {21590, 27940}},   // letter
-        {3, {27940, 43180}},   // tabloid
-        {5, {21590, 35560}},   // legal
-        {7, {18415, 26670}},   // executive
-        {8, {29700, 42000}},   // A3
-        {9, {21000, 29700}},   // A4
-        {11, {14800, 21000}},  // A5
-        {13, {18200, 25700}},  // B5 (JIS)
-    };
-    auto paper = kPapers.find(code);
-    if (paper == kPapers.end()) return std::nullopt;
-    return paper->second;
-}
-
 printing::HorizontalPlace horizontalPlace(HorizontalAlignment alignment, CellKind kind) {
     switch (alignment) {
     case HorizontalAlignment::General:
@@ -112,24 +96,14 @@ public:
 
     printing::PrintedSheet convert() {
         const Worksheet::PageLayout& layout = sheet_.pageLayout();
-        printing::SheetPageSetup& setup = printed_.setup;
-        setup.left = layout.leftMargin;
-        setup.right = layout.rightMargin;
-        setup.top = layout.topMargin;
-        setup.bottom = layout.bottomMargin;
-        setup.landscape = layout.landscape;
-        setup.paper = paperOf(layout.paperSize);
-        setup.gridlines = layout.gridLines;
-        setup.headings = layout.headings;
-
+        printed_.setup = printedPageSetup(layout);
         std::vector<Worksheet::Bounds> areas = layout.printArea;
         if (areas.empty()) {
-            if (auto used = sheet_.usedRange())
-                areas.push_back({1, 1, used->lastRow, used->lastColumn});
+            if (auto printed = printedRange(sheet_)) areas.push_back(*printed);
         }
         int32_t lastRow = 1;
         for (const auto& area : areas) {
-            printed_.blocks.push_back(block(area));
+            printed_.blocks.push_back(pagedBlock(area));
             lastRow = std::max(lastRow, area.lastRow);
         }
         // Row numbers as wide as the longest one, column letters as high as a row.
@@ -150,13 +124,68 @@ private:
         return printed_.fonts.size() - 1;
     }
 
+    bool rowShown(int32_t row) const {
+        const std::optional<double> height = sheet_.rowHeight(row);
+        return !sheet_.rowHidden(row) && !(height && *height <= 0);
+    }
+    bool columnShown(int32_t column) const { return sheet_.columnWidth(column) > 0 && !sheet_.columnHidden(column); }
+
+    // The rows or columns of [from, to) that print.
+    template <typename Shown>
+    static std::size_t shownCount(int32_t from, int32_t to, Shown shown) {
+        std::size_t count = 0;
+        for (int32_t i = from; i < to; ++i) count += shown(i) ? 1 : 0;
+        return count;
+    }
+
+    // Where an area's print titles and page breaks fall among the lines of its block, which
+    // starts at `blockFirst`: titles within the area or before it, breaks after a line of the
+    // area before its last.
+    struct LinePaging {
+        printing::LineRange titles;
+        std::size_t first = 0;
+        std::vector<std::size_t> breaks;
+    };
+    template <typename Shown>
+    static LinePaging linePaging(int32_t blockFirst, int32_t areaFirst, int32_t areaLast,
+                                 const std::optional<std::pair<int32_t, int32_t>>& titles,
+                                 const std::vector<int32_t>& breaks, Shown shown) {
+        LinePaging paging;
+        paging.first = shownCount(blockFirst, areaFirst, shown);
+        if (titles && titles->first <= areaLast)
+            paging.titles = {shownCount(blockFirst, titles->first, shown),
+                             shownCount(blockFirst, std::min(titles->second, areaLast) + 1, shown)};
+        for (int32_t line : breaks)
+            if (line >= areaFirst && line < areaLast && shown(line))
+                paging.breaks.push_back(shownCount(blockFirst, line + 1, shown) - 1);
+        return paging;
+    }
+
+    // A print area with the rows and columns its titles add before it, and its breaks.
+    printing::SheetBlock pagedBlock(const Worksheet::Bounds& area) {
+        const Worksheet::PageLayout& layout = sheet_.pageLayout();
+        Worksheet::Bounds whole = area;
+        if (layout.titleRows && layout.titleRows->first <= area.lastRow)
+            whole.firstRow = std::min(whole.firstRow, layout.titleRows->first);
+        if (layout.titleColumns && layout.titleColumns->first <= area.lastColumn)
+            whole.firstColumn = std::min(whole.firstColumn, layout.titleColumns->first);
+        printing::SheetBlock b = block(whole);
+        LinePaging rows = linePaging(whole.firstRow, area.firstRow, area.lastRow, layout.titleRows, layout.rowBreaks,
+                                     [this](int32_t r) { return rowShown(r); });
+        LinePaging columns = linePaging(whole.firstColumn, area.firstColumn, area.lastColumn, layout.titleColumns,
+                                        layout.columnBreaks, [this](int32_t c) { return columnShown(c); });
+        b.paging = {std::move(rows.breaks), std::move(columns.breaks), rows.titles, columns.titles, rows.first,
+                    columns.first};
+        return b;
+    }
+
     printing::SheetBlock block(const Worksheet::Bounds& area) {
         printing::SheetBlock b;
         std::vector<int32_t> columns;
         std::vector<double> room;  // pixels for a cell's text
         for (int32_t c = area.firstColumn; c <= area.lastColumn; ++c) {
+            if (!columnShown(c)) continue;
             const double width = sheet_.columnWidth(c);
-            if (width <= 0 || sheet_.columnHidden(c)) continue;
             const double pixels = excel_model::detail::pixelsFromFileWidth(
                 excel_model::detail::fileWidthFromCharacters(width, digit_), digit_);
             b.columns.push_back({pixels * kPointsPerPixel, excel_model::detail::columnLetters(c)});
@@ -164,9 +193,8 @@ private:
             room.push_back(pixels - excel_model::detail::kPaddingPixels);
         }
         for (int32_t r = area.firstRow; r <= area.lastRow; ++r) {
-            if (sheet_.rowHidden(r)) continue;
+            if (!rowShown(r)) continue;
             const std::optional<double> height = sheet_.rowHeight(r);
-            if (height && *height <= 0) continue;
             // A row without a height of its own grows with its largest font.
             double rowHeight = height.value_or(defaultRow_);
             const std::size_t rowIndex = b.rows.size();

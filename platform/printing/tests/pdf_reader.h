@@ -65,3 +65,11 @@ private:
 };
 
 }  // namespace pdf_reader
+
+namespace pdf_reader {
+
+// For each page, whether anything shows on it (a pixel that is not white, rendered at half a
+// pixel per point).
+std::vector<bool> pagesWithInk(const std::string& bytes);
+
+}  // namespace pdf_reader
