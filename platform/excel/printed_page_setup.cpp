@@ -28,8 +28,22 @@ std::optional<printing::Paper> paperOf(uint32_t code) {
     return paper->second;
 }
 
+// Whether a text to the cell's left is centred across it: the cell and those between are empty
+// and to be centred across, as the text's own cell is.
+bool underCentredText(const Worksheet& sheet, int32_t row, int32_t column) {
+    using excel_model::HorizontalAlignment;
+    for (int32_t c = column; c > 1; --c) {
+        if (sheet.alignment(row, c).horizontal != HorizontalAlignment::CenterContinuous) return false;
+        if (sheet.cell(row, c - 1).kind != excel_model::CellKind::Empty)
+            return sheet.alignment(row, c - 1).horizontal == HorizontalAlignment::CenterContinuous;
+    }
+    return false;
+}
+
 bool printsSomething(const Worksheet& sheet, int32_t row, int32_t column) {
     if (sheet.fill(row, column) || sheet.borders(row, column) != excel_model::CellBorders{}) return true;
+    if (sheet.cell(row, column).kind == excel_model::CellKind::Empty && underCentredText(sheet, row, column))
+        return true;
     const excel_model::CellValue value = sheet.cell(row, column);
     // Whether a text shows at all does not hang on the workbook's date system.
     return value.kind != excel_model::CellKind::Empty &&
