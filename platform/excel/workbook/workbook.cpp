@@ -14,8 +14,9 @@ namespace {
 }
 }  // namespace
 
-Sheet::Sheet(std::string name, SheetKind kind, std::unique_ptr<Worksheet> worksheet)
-    : name_(std::move(name)), kind_(kind), worksheet_(std::move(worksheet)) {}
+Sheet::Sheet(std::string name, SheetKind kind, std::unique_ptr<Worksheet> worksheet,
+             SheetVisibility visibility)
+    : name_(std::move(name)), kind_(kind), worksheet_(std::move(worksheet)), visibility_(visibility) {}
 Sheet::~Sheet() = default;
 
 Workbook::Workbook() : shared_(std::make_unique<detail::SharedParts>()) {}
@@ -39,6 +40,10 @@ Worksheet& Workbook::worksheetAt(std::size_t index) {
 const Worksheet& Workbook::worksheetAt(std::size_t index) const {
     if (index >= worksheets_.size()) badIndex("worksheet", index, worksheets_.size());
     return *worksheets_[index];
+}
+
+std::optional<std::string> Workbook::partData(const std::string&, std::size_t) const {
+    return std::nullopt;
 }
 
 }  // namespace excel_model

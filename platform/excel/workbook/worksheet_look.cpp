@@ -27,6 +27,16 @@ Alignment Worksheet::alignment(int32_t row, int32_t column) const {
     return style < shared_.styles.size() ? shared_.styles.format(style).alignment : Alignment{};
 }
 
+std::optional<uint32_t> Worksheet::fill(int32_t row, int32_t column) const {
+    checkCell(row, column);
+    return std::nullopt;
+}
+
+CellBorders Worksheet::borders(int32_t row, int32_t column) const {
+    checkCell(row, column);
+    return {};
+}
+
 std::optional<double> Worksheet::rowHeight(int32_t row) const {
     auto info = rowInfo_.find(row);
     if (info == rowInfo_.end() || info->second.height < 0) return std::nullopt;
