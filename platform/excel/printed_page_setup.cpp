@@ -28,11 +28,11 @@ std::optional<printing::Paper> paperOf(uint32_t code) {
     return paper->second;
 }
 
-bool printsSomething(const Worksheet& sheet, int32_t row, int32_t column) {
+bool printsSomething(const Worksheet& sheet, int32_t row, int32_t column, bool dates1904) {
     if (sheet.fill(row, column) || sheet.borders(row, column) != excel_model::CellBorders{}) return true;
     const excel_model::CellValue value = sheet.cell(row, column);
     return value.kind != excel_model::CellKind::Empty &&
-           !displayText(value, sheet.numberFormat(row, column)).empty();
+           !displayText(value, sheet.numberFormat(row, column), dates1904).empty();
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ printing::SheetPageSetup printedPageSetup(const Worksheet::PageLayout& layout) {
     return setup;
 }
 
-std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet) {
+std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet, bool dates1904) {
     const auto used = sheet.usedRange();
     if (!used) return std::nullopt;
     int32_t lastRow = 0, lastColumn = 0;
@@ -80,9 +80,9 @@ std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet) {
     };
     for (int32_t r = used->firstRow; r <= used->lastRow; ++r)
         for (int32_t c = used->firstColumn; c <= used->lastColumn; ++c)
-            if (printsSomething(sheet, r, c)) reach(r, c);
+            if (printsSomething(sheet, r, c, dates1904)) reach(r, c);
     for (const Worksheet::Bounds& merged : sheet.mergedAreas())
-        if (printsSomething(sheet, merged.firstRow, merged.firstColumn)) reach(merged.lastRow, merged.lastColumn);
+        if (printsSomething(sheet, merged.firstRow, merged.firstColumn, dates1904)) reach(merged.lastRow, merged.lastColumn);
     for (const Worksheet::Picture& picture : sheet.pictures()) {
         reach(picture.from.row, picture.from.column);
         if (picture.anchor == Worksheet::Picture::Anchor::TwoCell) reach(picture.to.row, picture.to.column);

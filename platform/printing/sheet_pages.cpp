@@ -52,21 +52,6 @@ double roomDown(const SheetPlan& plan) {
     return paperHeight(plan.page) - (plan.sheet->setup.top + plan.sheet->setup.bottom) * kPointsPerInch;
 }
 
-// Whether anything prints on the part of a block: a cell of it, or a text running into it.
-bool holdsSomething(const BlockLayout& layout, LineRange rows, LineRange columns) {
-    const auto& cells = layout.block().cells;
-    auto cell = std::partition_point(cells.begin(), cells.end(),
-                                     [&](const SheetCell& c) { return c.row < rows.first; });
-    for (; cell != cells.end() && cell->row < rows.end; ++cell)
-        if (cell->column >= columns.first && cell->column < columns.end) return true;
-    const auto& texts = layout.texts();
-    auto text = std::partition_point(texts.begin(), texts.end(),
-                                     [&](const PlacedText& t) { return t.cell->row < rows.first; });
-    for (; text != texts.end() && text->cell->row < rows.end; ++text)
-        if (text->first < columns.end && text->end > columns.first) return true;
-    return false;
-}
-
 std::unique_ptr<SheetPlan> planSheet(const Printer& printer, const PrintedSheet& sheet) {
     auto plan = std::make_unique<SheetPlan>();
     plan->sheet = &sheet;
@@ -92,7 +77,8 @@ std::unique_ptr<SheetPlan> planSheet(const Printer& printer, const PrintedSheet&
     plan->scale = printScale(spans, paging);
     for (std::size_t b = 0; b < spans.size(); ++b)
         for (const BlockPage& part : blockPages(spans[b], paging, plan->scale))
-            if (holdsSomething(plan->layouts[b], part.rows.lines, part.columns.lines))
+            if (printsAnything(plan->layouts[b], BlockPart{part.rows.lines.first, part.rows.lines.end,
+                                                           part.columns.lines.first, part.columns.lines.end}))
                 plan->pages.push_back({b, part});
     return plan;
 }

@@ -109,34 +109,50 @@ std::string readFile(const std::string& path) {
 namespace pdf_reader {
 
 unsigned colorAt(const std::string& bytes, int pageIndex, double xPoints, double yPoints) {
+    return RenderedPage(bytes, pageIndex).at(xPoints, yPoints);
+}
+
+RenderedPage::RenderedPage(const std::string& bytes, int pageIndex, int pixelsPerPoint) : scale_(pixelsPerPoint) {
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
     g_bytes_unref(data);
-    if (!doc) return 0xFFFFFFFF;
-    PopplerPage* page = poppler_document_get_page(doc, pageIndex);
-    unsigned color = 0xFFFFFFFF;
-    if (page) {
+    if (!doc) return;
+    if (PopplerPage* page = poppler_document_get_page(doc, pageIndex)) {
         double w = 0, h = 0;
         poppler_page_get_size(page, &w, &h);
-        const int x = static_cast<int>(xPoints), y = static_cast<int>(yPoints);
-        if (x >= 0 && y >= 0 && x < static_cast<int>(w) && y < static_cast<int>(h)) {
-            cairo_surface_t* s = cairo_image_surface_create(
-                CAIRO_FORMAT_RGB24, static_cast<int>(w) + 1, static_cast<int>(h) + 1);
-            cairo_t* cr = cairo_create(s);
-            cairo_set_source_rgb(cr, 1, 1, 1);
-            cairo_paint(cr);
-            poppler_page_render_for_printing(page, cr);
-            cairo_destroy(cr);
-            cairo_surface_flush(s);
-            const unsigned char* row =
-                cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-            color = reinterpret_cast<const unsigned*>(row)[x] & 0xFFFFFF;
-            cairo_surface_destroy(s);
+        width_ = static_cast<int>(w * scale_) + 1;
+        height_ = static_cast<int>(h * scale_) + 1;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_scale(cr, scale_, scale_);
+        poppler_page_render_for_printing(page, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        pixels_.resize(static_cast<std::size_t>(width_) * height_);
+        for (int y = 0; y < height_; ++y) {
+            const auto* row = reinterpret_cast<const unsigned*>(cairo_image_surface_get_data(s) +
+                                                                y * cairo_image_surface_get_stride(s));
+            for (int x = 0; x < width_; ++x) pixels_[static_cast<std::size_t>(y) * width_ + x] = row[x] & 0xFFFFFF;
         }
+        cairo_surface_destroy(s);
         g_object_unref(page);
     }
     g_object_unref(doc);
-    return color;
+}
+
+unsigned RenderedPage::at(double xPoints, double yPoints) const {
+    const int x = static_cast<int>(xPoints * scale_), y = static_cast<int>(yPoints * scale_);
+    if (x < 0 || y < 0 || x >= width_ - 1 || y >= height_ - 1) return 0xFFFFFFFF;
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+bool RenderedPage::shows(unsigned color, double left, double top, double right, double bottom) const {
+    for (double y = top; y < bottom; y += 1.0 / scale_)
+        for (double x = left; x < right; x += 1.0 / scale_)
+            if (at(x, y) == color) return true;
+    return false;
 }
 
 }  // namespace pdf_reader
