@@ -159,35 +159,42 @@ bool RenderedPage::shows(unsigned color, double left, double top, double right, 
 
 namespace pdf_reader {
 
+namespace {
+
+bool showsInk(PopplerPage* page, double scale) {
+    double w = 0, h = 0;
+    poppler_page_get_size(page, &w, &h);
+    const int width = static_cast<int>(w * scale) + 1, height = static_cast<int>(h * scale) + 1;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    poppler_page_render_for_printing(page, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    bool ink = false;
+    for (int y = 0; y < height && !ink; ++y) {
+        const auto* row =
+            reinterpret_cast<const unsigned*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+        for (int x = 0; x < width && !ink; ++x) ink = (row[x] & 0xFFFFFF) != 0xFFFFFF;
+    }
+    cairo_surface_destroy(s);
+    return ink;
+}
+
+}  // namespace
+
 std::vector<bool> pagesWithInk(const std::string& bytes) {
     std::vector<bool> inked;
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
     g_bytes_unref(data);
     if (!doc) return inked;
-    // Half a pixel per point: the thinnest line or the smallest text still greys a pixel.
-    constexpr double kScale = 0.5;
     for (int i = 0; i < poppler_document_get_n_pages(doc); ++i) {
         PopplerPage* page = poppler_document_get_page(doc, i);
-        double w = 0, h = 0;
-        poppler_page_get_size(page, &w, &h);
-        const int width = static_cast<int>(w * kScale) + 1, height = static_cast<int>(h * kScale) + 1;
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_scale(cr, kScale, kScale);
-        poppler_page_render_for_printing(page, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        bool ink = false;
-        for (int y = 0; y < height && !ink; ++y) {
-            const auto* row = reinterpret_cast<const unsigned*>(cairo_image_surface_get_data(s) +
-                                                                y * cairo_image_surface_get_stride(s));
-            for (int x = 0; x < width && !ink; ++x) ink = (row[x] & 0xFFFFFF) != 0xFFFFFF;
-        }
-        inked.push_back(ink);
-        cairo_surface_destroy(s);
+        // Coarse first; a page that looks blank is looked at again closely.
+        inked.push_back(showsInk(page, 0.5) || showsInk(page, 4));
         g_object_unref(page);
     }
     g_object_unref(doc);
