@@ -19,6 +19,7 @@
 #include "printing/testing.h"
 #include "win32/testing.h"
 #include "workbook/workbook.h"
+#include "workbookFiles.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ constexpr int kShards = 8;
 // Cells of a sheet looked at for its texts.
 constexpr int32_t kRowsLooked = 500;
 constexpr int32_t kColumnsLooked = 60;
-
-std::vector<std::filesystem::path> corpusFiles() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(XLSX_CORPUS)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".xlsx" || extension == ".xlsm")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // The texts of a sheet's first cells.
 void addTexts(const excel_model::Worksheet& sheet, std::vector<std::string>& texts) {
@@ -83,7 +74,7 @@ TEST_P(CorpusTest, PrintOutsHaveNoBlankPageAndNoHiddenSheet) {
     // What a file may make the reader hold stays within bounds.
     const rlimit memory{rlim_t{4} << 30, rlim_t{4} << 30};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &memory), 0);
-    const auto files = corpusFiles();
+    const auto files = workbook_files::workbooksBelow(XLSX_CORPUS);
     ASSERT_GT(files.size(), 1000u);
     printing_testing::PrinterEnvironment printers;
     const auto printer = printers.addRecordingPrinter("Recorder");
