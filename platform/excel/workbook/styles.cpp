@@ -68,6 +68,18 @@ const Font& Styles::font(uint32_t cellFormat) const {
     return id < fonts_.size() ? fonts_[id] : fonts_.front();
 }
 
+std::optional<uint32_t> Styles::fill(uint32_t cellFormat) const {
+    if (cellFormat >= formats_.size()) return std::nullopt;
+    const uint32_t id = formats_[cellFormat].fillId;
+    return id < fills_.size() ? fills_[id] : std::nullopt;
+}
+
+CellBorders Styles::borders(uint32_t cellFormat) const {
+    if (cellFormat >= formats_.size()) return {};
+    const uint32_t id = formats_[cellFormat].borderId;
+    return id < borders_.size() ? borders_[id] : CellBorders{};
+}
+
 void Styles::loadFonts(std::vector<Font> fonts) {
     if (fonts.empty()) fonts.emplace_back();
     fonts_ = std::move(fonts);

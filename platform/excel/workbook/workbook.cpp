@@ -2,6 +2,8 @@
 
 #include "package.h"
 #include "shared_parts.h"
+#include "xml.h"
+#include "zip_reader.h"
 
 #include <string>
 
@@ -42,8 +44,19 @@ const Worksheet& Workbook::worksheetAt(std::size_t index) const {
     return *worksheets_[index];
 }
 
-std::optional<std::string> Workbook::partData(const std::string&, std::size_t) const {
-    return std::nullopt;
+std::optional<std::string> Workbook::partData(const std::string& part, std::size_t limit) const {
+    if (!package_ || !package_->source) return std::nullopt;
+    detail::ZipReader& zip = *package_->source;
+    auto entry = zip.find(part);
+    if (!entry) return std::nullopt;
+    std::string data;
+    try {
+        // The limit holds before anything is inflated (the declared size) and while it is.
+        zip.stream(*entry, limit, [&](const char* bytes, std::size_t size, bool) { data.append(bytes, size); });
+    } catch (const detail::PartError&) {
+        return std::nullopt;
+    }
+    return data;
 }
 
 }  // namespace excel_model
