@@ -39,7 +39,11 @@ void addTexts(const excel_model::Worksheet& sheet, std::vector<std::string>& tex
         }
 }
 
-// Words of the hidden sheets' texts that no visible sheet shows: none of them may be printed.
+// A text of the data that tabProof writes into the first sheet.
+const char kMarker[] = "Zqxmarker";
+
+// Words of the hidden sheets' texts that no visible sheet shows, the data's marker when the first
+// sheet is hidden: none of them may be printed.
 std::set<std::string> hiddenWords(const std::string& path) {
     std::set<std::string> words;
     std::unique_ptr<excel_model::Workbook> workbook;
@@ -48,6 +52,8 @@ std::set<std::string> hiddenWords(const std::string& path) {
     } catch (const excel_model::WorkbookError&) {
         return words;
     }
+    if (workbook->sheetCount() > 0 && workbook->sheet(0).visibility() != excel_model::SheetVisibility::Visible)
+        words.insert(kMarker);
     std::vector<std::string> hidden, visible;
     for (std::size_t i = 0; i < workbook->sheetCount(); ++i) {
         const excel_model::Sheet& sheet = workbook->sheet(i);
@@ -87,7 +93,7 @@ TEST_P(CorpusTest, PrintOutsHaveNoBlankPageAndNoHiddenSheet) {
         win32_testing::MessageBoxRecorder boxes;
         const std::size_t jobs = printer->jobs().size();
         plugin_call::withInputs(plugin_call::inputs(mx_host::text(files[k].string()),
-                                                    mx_host::cellMatrix(2, 2, {1.5, 2.0, -3.0, 4.0}),
+                                                    mx_host::cellMatrix(2, 2, {kMarker, 2.0, -3.0, 4.0}),
                                                     mx_host::number(0), mx_host::number(0)));
         if (printer->jobs().size() == jobs) continue;  // refused, or nothing to print
         ++printed;
