@@ -28,11 +28,26 @@ std::optional<printing::Paper> paperOf(uint32_t code) {
     return paper->second;
 }
 
-bool printsSomething(const Worksheet& sheet, int32_t row, int32_t column, bool dates1904) {
+// Whether a text to the cell's left is centred across it: the cell and those between are empty
+// and to be centred across, as the text's own cell is.
+bool underCentredText(const Worksheet& sheet, int32_t row, int32_t column) {
+    using excel_model::HorizontalAlignment;
+    for (int32_t c = column; c > 1; --c) {
+        if (sheet.alignment(row, c).horizontal != HorizontalAlignment::CenterContinuous) return false;
+        if (sheet.cell(row, c - 1).kind != excel_model::CellKind::Empty)
+            return sheet.alignment(row, c - 1).horizontal == HorizontalAlignment::CenterContinuous;
+    }
+    return false;
+}
+
+bool printsSomething(const Worksheet& sheet, int32_t row, int32_t column) {
     if (sheet.fill(row, column) || sheet.borders(row, column) != excel_model::CellBorders{}) return true;
+    if (sheet.cell(row, column).kind == excel_model::CellKind::Empty && underCentredText(sheet, row, column))
+        return true;
     const excel_model::CellValue value = sheet.cell(row, column);
+    // Whether a text shows at all does not hang on the workbook's date system.
     return value.kind != excel_model::CellKind::Empty &&
-           !displayText(value, sheet.numberFormat(row, column), dates1904).empty();
+           !displayText(value, sheet.numberFormat(row, column), false).empty();
 }
 
 }  // namespace
@@ -70,7 +85,7 @@ printing::SheetPageSetup printedPageSetup(const Worksheet::PageLayout& layout) {
     return setup;
 }
 
-std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet, bool dates1904) {
+std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet) {
     const auto used = sheet.usedRange();
     if (!used) return std::nullopt;
     int32_t lastRow = 0, lastColumn = 0;
@@ -80,9 +95,9 @@ std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet, bool dates
     };
     for (int32_t r = used->firstRow; r <= used->lastRow; ++r)
         for (int32_t c = used->firstColumn; c <= used->lastColumn; ++c)
-            if (printsSomething(sheet, r, c, dates1904)) reach(r, c);
+            if (printsSomething(sheet, r, c)) reach(r, c);
     for (const Worksheet::Bounds& merged : sheet.mergedAreas())
-        if (printsSomething(sheet, merged.firstRow, merged.firstColumn, dates1904)) reach(merged.lastRow, merged.lastColumn);
+        if (printsSomething(sheet, merged.firstRow, merged.firstColumn)) reach(merged.lastRow, merged.lastColumn);
     for (const Worksheet::Picture& picture : sheet.pictures()) {
         reach(picture.from.row, picture.from.column);
         if (picture.anchor == Worksheet::Picture::Anchor::TwoCell) reach(picture.to.row, picture.to.column);

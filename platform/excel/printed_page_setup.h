@@ -14,6 +14,6 @@ printing::SheetPageSetup printedPageSetup(const excel_model::Worksheet::PageLayo
 // From A1 to the last row and column with something to print: a shown text, a fill, a border,
 // a merged area starting at such a cell, a picture. A cell formatted and empty prints nothing
 // and stretches nothing. Nothing for a sheet without anything to print.
-std::optional<excel_model::Worksheet::Bounds> printedRange(const excel_model::Worksheet& sheet, bool dates1904);
+std::optional<excel_model::Worksheet::Bounds> printedRange(const excel_model::Worksheet& sheet);
 
 }  // namespace excel_server

@@ -6,6 +6,7 @@ usage: workbooks.py fixture PATH          the small workbook most tests open
        workbooks.py check-copy PATH       checks the round trip's saved copy
        workbooks.py print-out PATH        sheets for the print-out's tests
        workbooks.py page-setups FOLDER    one workbook per page setup case, named after it
+       workbooks.py cell-looks FOLDER     one workbook per case of the print-out's cells
 """
 import sys
 
@@ -15,6 +16,8 @@ from openpyxl.styles import Font
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
 from openpyxl.worksheet.page import PageMargins
 from openpyxl.worksheet.pagebreak import Break
+
+from cell_looks import cell_looks
 
 
 def fixture(path):
@@ -211,4 +214,4 @@ def check_copy(path):
 
 if __name__ == "__main__":
     {"fixture": fixture, "dates1904": dates1904, "template": template, "check-copy": check_copy,
-     "print-out": print_out, "page-setups": page_setups}[sys.argv[1]](sys.argv[2])
+     "print-out": print_out, "page-setups": page_setups, "cell-looks": cell_looks}[sys.argv[1]](sys.argv[2])
