@@ -272,7 +272,8 @@ TEST_F(PageSetupPrintOut, PagesAsThePageSetupAsks) {
     for (const PageSetupCase& c : cases) {
         SCOPED_TRACE(c.workbook);
         const auto pages = printOut(c.workbook);
-        ASSERT_EQ(pages.size(), c.pages);
+        EXPECT_EQ(pages.size(), c.pages);
+        if (pages.size() != c.pages) continue;
         for (std::size_t p = 0; p < c.words.size(); ++p) {
             for (const char* text : c.words[p].shown) EXPECT_TRUE(shows(pages[p], text)) << "page " << p + 1 << ": " << text;
             for (const char* text : c.words[p].notShown)

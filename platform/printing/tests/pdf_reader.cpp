@@ -55,6 +55,28 @@ std::vector<Word> words(PopplerPage* page, const std::string& text) {
     return out;
 }
 
+// The page on white at `scale` pixels per point, `width` by `height` pixels; the caller
+// destroys the surface.
+cairo_surface_t* renderPage(PopplerPage* page, double scale, int& width, int& height) {
+    double w = 0, h = 0;
+    poppler_page_get_size(page, &w, &h);
+    width = static_cast<int>(w * scale) + 1;
+    height = static_cast<int>(h * scale) + 1;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    poppler_page_render_for_printing(page, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+const unsigned* pixelRow(cairo_surface_t* s, int y) {
+    return reinterpret_cast<const unsigned*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+}
+
 }  // namespace
 
 std::vector<PageContent> readPdf(const std::string& bytes) {
@@ -118,22 +140,10 @@ RenderedPage::RenderedPage(const std::string& bytes, int pageIndex, int pixelsPe
     g_bytes_unref(data);
     if (!doc) return;
     if (PopplerPage* page = poppler_document_get_page(doc, pageIndex)) {
-        double w = 0, h = 0;
-        poppler_page_get_size(page, &w, &h);
-        width_ = static_cast<int>(w * scale_) + 1;
-        height_ = static_cast<int>(h * scale_) + 1;
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_scale(cr, scale_, scale_);
-        poppler_page_render_for_printing(page, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
+        cairo_surface_t* s = renderPage(page, scale_, width_, height_);
         pixels_.resize(static_cast<std::size_t>(width_) * height_);
         for (int y = 0; y < height_; ++y) {
-            const auto* row = reinterpret_cast<const unsigned*>(cairo_image_surface_get_data(s) +
-                                                                y * cairo_image_surface_get_stride(s));
+            const unsigned* row = pixelRow(s, y);
             for (int x = 0; x < width_; ++x) pixels_[static_cast<std::size_t>(y) * width_ + x] = row[x] & 0xFFFFFF;
         }
         cairo_surface_destroy(s);
@@ -159,35 +169,32 @@ bool RenderedPage::shows(unsigned color, double left, double top, double right, 
 
 namespace pdf_reader {
 
+namespace {
+
+bool showsInk(PopplerPage* page, double scale) {
+    int width = 0, height = 0;
+    cairo_surface_t* s = renderPage(page, scale, width, height);
+    bool ink = false;
+    for (int y = 0; y < height && !ink; ++y) {
+        const unsigned* row = pixelRow(s, y);
+        for (int x = 0; x < width && !ink; ++x) ink = (row[x] & 0xFFFFFF) != 0xFFFFFF;
+    }
+    cairo_surface_destroy(s);
+    return ink;
+}
+
+}  // namespace
+
 std::vector<bool> pagesWithInk(const std::string& bytes) {
     std::vector<bool> inked;
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
     g_bytes_unref(data);
     if (!doc) return inked;
-    // Half a pixel per point: the thinnest line or the smallest text still greys a pixel.
-    constexpr double kScale = 0.5;
     for (int i = 0; i < poppler_document_get_n_pages(doc); ++i) {
         PopplerPage* page = poppler_document_get_page(doc, i);
-        double w = 0, h = 0;
-        poppler_page_get_size(page, &w, &h);
-        const int width = static_cast<int>(w * kScale) + 1, height = static_cast<int>(h * kScale) + 1;
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_scale(cr, kScale, kScale);
-        poppler_page_render_for_printing(page, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        bool ink = false;
-        for (int y = 0; y < height && !ink; ++y) {
-            const auto* row = reinterpret_cast<const unsigned*>(cairo_image_surface_get_data(s) +
-                                                                y * cairo_image_surface_get_stride(s));
-            for (int x = 0; x < width && !ink; ++x) ink = (row[x] & 0xFFFFFF) != 0xFFFFFF;
-        }
-        inked.push_back(ink);
-        cairo_surface_destroy(s);
+        // Coarse first; a page that looks blank is looked at again closely.
+        inked.push_back(showsInk(page, 0.5) || showsInk(page, 4));
         g_object_unref(page);
     }
     g_object_unref(doc);

@@ -68,8 +68,8 @@ private:
 
 namespace pdf_reader {
 
-// For each page, whether anything shows on it (a pixel that is not white, rendered at half a
-// pixel per point).
+// For each page, whether anything shows on it: a pixel that is not white, rendered at half a
+// pixel per point, or at four where that shows none.
 std::vector<bool> pagesWithInk(const std::string& bytes);
 
 }  // namespace pdf_reader

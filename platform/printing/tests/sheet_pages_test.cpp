@@ -249,10 +249,14 @@ TEST_F(SheetPagesTest, HeadersAndFootersInTheMarginsWithPageNumbers) {
     first.setup.headerFooter.oddFooter = "&C&A &F";
     first.setup.headerFooter.differentFirst = true;
     first.setup.headerFooter.firstHeader = "&CFirst";
-    // The second sheet numbers on; a third starting at 10 counts from there, at half size.
+    // The second sheet numbers on, with a header of its own on even pages; a third starting at
+    // 10 counts from there, at half size.
     PrintedSheet second = first;
     second.setup.headerFooter.differentFirst = false;
-    PrintedSheet third = second;
+    second.setup.headerFooter.differentOddEven = true;
+    second.setup.headerFooter.evenHeader = "&CEven &P";
+    PrintedSheet third = first;
+    third.setup.headerFooter.differentFirst = false;
     third.setup.firstPageNumber = 10;
     third.setup.scale = 50;
     const auto& doc = print({first, second, third}, 5);
@@ -260,9 +264,11 @@ TEST_F(SheetPagesTest, HeadersAndFootersInTheMarginsWithPageNumbers) {
     ASSERT_EQ(pages.size(), 5u);
     EXPECT_TRUE(find(pages[0].words, "First"));
     EXPECT_FALSE(find(pages[0].words, "Left"));
-    const char* numbers[] = {"", "2", "3", "4", "10"};
-    const char* totals[] = {"", "5", "5", "5", "10"};
-    for (std::size_t p = 1; p < 5; ++p) {
+    EXPECT_TRUE(find(pages[3].words, "Even") && find(pages[3].words, "4"));
+    EXPECT_FALSE(find(pages[3].words, "Left"));
+    const char* numbers[] = {"", "2", "3", "", "10"};
+    const char* totals[] = {"", "5", "5", "", "10"};
+    for (std::size_t p : {1, 2, 4}) {
         SCOPED_TRACE(p);
         const auto& words = pages[p].words;
         ASSERT_GE(words.size(), 5u);

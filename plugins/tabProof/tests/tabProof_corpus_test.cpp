@@ -19,6 +19,7 @@
 #include "printing/testing.h"
 #include "win32/testing.h"
 #include "workbook/workbook.h"
+#include "workbookFiles.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ constexpr int kShards = 8;
 // Cells of a sheet looked at for its texts.
 constexpr int32_t kRowsLooked = 500;
 constexpr int32_t kColumnsLooked = 60;
-
-std::vector<std::filesystem::path> corpusFiles() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(XLSX_CORPUS)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".xlsx" || extension == ".xlsm")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // The texts of a sheet's first cells.
 void addTexts(const excel_model::Worksheet& sheet, std::vector<std::string>& texts) {
@@ -48,7 +39,11 @@ void addTexts(const excel_model::Worksheet& sheet, std::vector<std::string>& tex
         }
 }
 
-// Words of the hidden sheets' texts that no visible sheet shows: none of them may be printed.
+// A text of the data that tabProof writes into the first sheet.
+const char kMarker[] = "Zqxmarker";
+
+// Words of the hidden sheets' texts that no visible sheet shows, the data's marker when the first
+// sheet is hidden: none of them may be printed.
 std::set<std::string> hiddenWords(const std::string& path) {
     std::set<std::string> words;
     std::unique_ptr<excel_model::Workbook> workbook;
@@ -57,6 +52,8 @@ std::set<std::string> hiddenWords(const std::string& path) {
     } catch (const excel_model::WorkbookError&) {
         return words;
     }
+    if (workbook->sheetCount() > 0 && workbook->sheet(0).visibility() != excel_model::SheetVisibility::Visible)
+        words.insert(kMarker);
     std::vector<std::string> hidden, visible;
     for (std::size_t i = 0; i < workbook->sheetCount(); ++i) {
         const excel_model::Sheet& sheet = workbook->sheet(i);
@@ -83,7 +80,7 @@ TEST_P(CorpusTest, PrintOutsHaveNoBlankPageAndNoHiddenSheet) {
     // What a file may make the reader hold stays within bounds.
     const rlimit memory{rlim_t{4} << 30, rlim_t{4} << 30};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &memory), 0);
-    const auto files = corpusFiles();
+    const auto files = workbook_files::workbooksBelow(XLSX_CORPUS);
     ASSERT_GT(files.size(), 1000u);
     printing_testing::PrinterEnvironment printers;
     const auto printer = printers.addRecordingPrinter("Recorder");
@@ -96,16 +93,27 @@ TEST_P(CorpusTest, PrintOutsHaveNoBlankPageAndNoHiddenSheet) {
         win32_testing::MessageBoxRecorder boxes;
         const std::size_t jobs = printer->jobs().size();
         plugin_call::withInputs(plugin_call::inputs(mx_host::text(files[k].string()),
-                                                    mx_host::cellMatrix(2, 2, {1.5, 2.0, -3.0, 4.0}),
+                                                    mx_host::cellMatrix(2, 2, {kMarker, 2.0, -3.0, 4.0}),
                                                     mx_host::number(0), mx_host::number(0)));
         if (printer->jobs().size() == jobs) continue;  // refused, or nothing to print
         ++printed;
-        const std::string& pdf = printer->jobs().back().pdf;
-        const std::vector<bool> inked = pdf_reader::pagesWithInk(pdf);
-        ASSERT_FALSE(inked.empty());
-        for (std::size_t p = 0; p < inked.size(); ++p) EXPECT_TRUE(inked[p]) << "page " << p + 1 << " is blank";
+        const auto& job = printer->jobs().back();
+        // A page is blank when nothing shows on it, unless a text was set on it that its cell cut
+        // off whole (a row less than a point high holding a value), as the application also
+        // prints such a page.
+        const std::vector<bool> inked = pdf_reader::pagesWithInk(job.pdf);
+        const auto pages = pdf_reader::readPdf(job.pdf);
+        ASSERT_EQ(inked.size(), job.pages.size());
+        ASSERT_EQ(pages.size(), job.pages.size());
+        ASSERT_FALSE(pages.empty());
         std::string text;
-        for (const auto& page : pdf_reader::readPdf(pdf)) text += page.text;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const auto& drawings = job.pages[p].drawings;
+            const bool textSet = std::any_of(drawings.begin(), drawings.end(),
+                                             [](const auto& d) { return d.kind == printing::Drawing::Kind::Text; });
+            EXPECT_TRUE(inked[p] || textSet) << "page " << p + 1 << " is blank";
+            text += pages[p].text;
+        }
         for (const std::string& word : hiddenWords(files[k].string()))
             EXPECT_EQ(text.find(word), std::string::npos) << "printed from a hidden sheet: " << word;
     }
