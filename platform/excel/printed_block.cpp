@@ -167,10 +167,25 @@ double BlockConverter::rowPoints(int32_t row) const {
     return rowShown(row) ? sheet_.rowHeight(row).value_or(defaultRow_) : 0.0;
 }
 
+void BlockConverter::setLook(printing::SheetCell& cell, int32_t row, int32_t column, CellKind kind,
+                             std::optional<uint32_t> formatColor) {
+    const excel_model::Font& font = sheet_.font(row, column);
+    cell.font = fontIndex(font);
+    cell.color = formatColor.value_or(font.color.value_or(0x000000));
+    const excel_model::Alignment alignment = sheet_.alignment(row, column);
+    cell.horizontal = horizontalPlace(alignment.horizontal, kind);
+    cell.vertical = verticalPlace(alignment.vertical);
+    cell.wrap = alignment.wrap;
+    cell.shrink = alignment.shrink && !alignment.wrap;
+    if (alignment.horizontal == HorizontalAlignment::Left || alignment.horizontal == HorizontalAlignment::Right)
+        cell.indent = alignment.indent * indentLevel_;
+    if (alignment.rotation == 90 || alignment.rotation == -90) cell.rotation = alignment.rotation;
+    cell.runsOn = kind == CellKind::Text && !cell.wrap && !cell.shrink && cell.rotation == 0;
+}
+
 printing::SheetBlock BlockConverter::block(const Worksheet::Bounds& area) {
     printing::SheetBlock b;
     std::vector<int32_t> columns;  // the sheet's, by the block's
-    std::vector<double> room;      // pixels for a cell's text, by the block's columns
     SheetLines columnLines{area.firstColumn, {}, [this](int32_t c) { return columnShown(c) ? columnPixels(c) * kPointsPerPixel : 0.0; }};
     for (int32_t c = area.firstColumn; c <= area.lastColumn; ++c) {
         if (!columnShown(c)) {
@@ -181,7 +196,6 @@ printing::SheetBlock BlockConverter::block(const Worksheet::Bounds& area) {
         b.columns.push_back({pixels * kPointsPerPixel, excel_model::detail::columnLetters(c)});
         columnLines.inBlock.push_back(pixels * kPointsPerPixel);
         columns.push_back(c);
-        room.push_back(pixels - excel_model::detail::kPaddingPixels);
     }
     // The block's columns from `from` that lie in the sheet's columns up to `last`.
     auto columnsUpTo = [&](std::size_t from, int32_t last) {
@@ -190,9 +204,9 @@ printing::SheetBlock BlockConverter::block(const Worksheet::Bounds& area) {
         return end - from;
     };
     auto widthOf = [&](std::size_t from, std::size_t count) {
-        double pixels = 0;
-        for (std::size_t i = from; i < from + count; ++i) pixels += room[i] + excel_model::detail::kPaddingPixels;
-        return pixels * kPointsPerPixel;
+        double points = 0;
+        for (std::size_t j = from; j < from + count; ++j) points += b.columns[j].size;
+        return points;
     };
     const MergedAreas merged(sheet_, area);
     SheetLines rowLines{area.firstRow, {}, [this](int32_t r) { return rowPoints(r); }};
@@ -234,19 +248,8 @@ printing::SheetBlock BlockConverter::block(const Worksheet::Bounds& area) {
                 if (cell.fill || cell.borders != printing::CellBorders{} || mergedArea) b.cells.push_back(std::move(cell));
                 continue;
             }
-            const excel_model::Font& font = sheet_.font(r, c);
-            cell.font = fontIndex(font);
-            cell.color = display.color.value_or(font.color.value_or(0x000000));
-            const excel_model::Alignment alignment = sheet_.alignment(r, c);
-            cell.horizontal = horizontalPlace(alignment.horizontal, value.kind);
-            cell.vertical = verticalPlace(alignment.vertical);
-            cell.wrap = alignment.wrap;
-            cell.shrink = alignment.shrink && !alignment.wrap;
-            if (alignment.horizontal == HorizontalAlignment::Left || alignment.horizontal == HorizontalAlignment::Right)
-                cell.indent = alignment.indent * indentLevel_;
-            if (alignment.rotation == 90 || alignment.rotation == -90) cell.rotation = alignment.rotation;
-            cell.runsOn = value.kind == CellKind::Text && !cell.wrap && !cell.shrink && cell.rotation == 0;
-            if (alignment.horizontal == HorizontalAlignment::CenterContinuous && !mergedArea) {
+            setLook(cell, r, c, value.kind, display.color);
+            if (sheet_.alignment(r, c).horizontal == HorizontalAlignment::CenterContinuous && !mergedArea) {
                 // Centred across the empty cells after it that are to be centred with it.
                 while (i + cell.centredAcross < columns.size()) {
                     const int32_t next = columns[i + cell.centredAcross];

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "printing/sheet_cells.h"
@@ -32,6 +33,10 @@ public:
 
 private:
     std::size_t fontIndex(const excel_model::Font& font);
+    // The look of a cell's text: its font and colour (the number format's, else the font's),
+    // alignment, wrap, shrink, indent and turn.
+    void setLook(printing::SheetCell& cell, int32_t row, int32_t column, excel_model::CellKind kind,
+                 std::optional<uint32_t> formatColor);
     double columnPixels(int32_t column) const;
     double rowPoints(int32_t row) const;
 

@@ -333,13 +333,7 @@ bool PdfJob::drawLine(double x0, double y0, double x1, double y1, const Pen& pen
     cairo_stroke(cr);
     cairo_restore(cr);
     if (!cairo_->check(cairo_status(cr))) return false;
-    Drawing d;
-    d.kind = Drawing::Kind::Line;
-    d.x = static_cast<int>(std::lround(x0));
-    d.y = static_cast<int>(std::lround(y0));
-    d.width = static_cast<int>(std::lround(x1 - x0));
-    d.height = static_cast<int>(std::lround(y1 - y0));
-    document_.pages.back().drawings.push_back(std::move(d));
+    record(Drawing::Kind::Line, x0, y0, x1 - x0, y1 - y0);
     return true;
 }
 
@@ -353,14 +347,18 @@ bool PdfJob::fillRectangle(double x, double y, double width, double height, std:
     cairo_fill(cr);
     cairo_restore(cr);
     if (!cairo_->check(cairo_status(cr))) return false;
+    record(Drawing::Kind::Fill, x, y, width, height);
+    return true;
+}
+
+void PdfJob::record(Drawing::Kind kind, double x, double y, double width, double height) {
     Drawing d;
-    d.kind = Drawing::Kind::Fill;
+    d.kind = kind;
     d.x = static_cast<int>(std::lround(x));
     d.y = static_cast<int>(std::lround(y));
     d.width = static_cast<int>(std::lround(width));
     d.height = static_cast<int>(std::lround(height));
     document_.pages.back().drawings.push_back(std::move(d));
-    return true;
 }
 
 bool PdfJob::endPage() {

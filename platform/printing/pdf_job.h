@@ -70,6 +70,8 @@ private:
     bool refuse(std::uint32_t error);
     // A failure that breaks the PDF.
     bool failWith(std::uint32_t error);
+    // Notes a line or fill on the page (device pixels, rounded).
+    void record(Drawing::Kind kind, double x, double y, double width, double height);
 
     std::unique_ptr<Cairo> cairo_;
     Document document_;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <stdexcept>
 
 #include "excel_fixture.h"
 #include "pdf_reader.h"
@@ -19,17 +18,6 @@ namespace {
 constexpr double kLeft = 54;
 constexpr double kTop = 72;
 constexpr unsigned kWhite = 0xFFFFFF;
-
-const std::string& cellLooksFolder() {
-    static ScratchFolder folder;
-    static const std::string path = [] {
-        std::string output;
-        if (runWorkbooksScript({"cell-looks", folder.path().string()}, &output) != 0)
-            throw std::runtime_error("openpyxl could not write the workbooks: " + output);
-        return folder.path().string();
-    }();
-    return path;
-}
 
 const pdf_reader::Word& word(const pdf_reader::PageContent& page, const std::string& text) {
     static const pdf_reader::Word none{"(missing)", 0, 0, 0, 0, "", 0};
@@ -147,7 +135,7 @@ TEST_F(PrintCells, CellsPrintAsTheWorkbooksShowThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.workbook);
-        Ref workbook = open(cellLooksFolder() + "/" + c.workbook + ".xlsx");
+        Ref workbook = open(workbookFolder("cell-looks") + "/" + c.workbook + ".xlsx");
         const std::size_t before = printer_->jobs().size();
         ASSERT_EQ(call(workbook.get(), dispid::PrintOut, kMethod).status, S_OK);
         ASSERT_EQ(printer_->jobs().size(), before + 1);

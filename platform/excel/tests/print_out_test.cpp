@@ -29,17 +29,6 @@ const pdf_reader::Word* find(const pdf_reader::PageContent& page, const std::str
     return w == page.words.end() ? nullptr : &*w;
 }
 
-const std::string& pageSetupFolder() {
-    static ScratchFolder folder;
-    static const std::string path = [] {
-        std::string output;
-        if (runWorkbooksScript({"page-setups", folder.path().string()}, &output) != 0)
-            throw std::runtime_error("openpyxl could not write the workbooks: " + output);
-        return folder.path().string();
-    }();
-    return path;
-}
-
 // Whether the page shows the text as a whole: "R1C2" and not as part of "R1C20". Cells set
 // close together may come out of the PDF as one word, so the page's text is searched.
 bool shows(const pdf_reader::PageContent& page, const std::string& text) {
@@ -205,7 +194,7 @@ protected:
         printers_.setDefaultPrinter("Recorder");
     }
     std::vector<pdf_reader::PageContent> printOut(const std::string& name) {
-        Ref workbook = open(pageSetupFolder() + "/" + name + ".xlsx");
+        Ref workbook = open(workbookFolder("page-setups") + "/" + name + ".xlsx");
         const std::size_t before = printer_->jobs().size();
         EXPECT_EQ(call(workbook.get(), dispid::PrintOut, kMethod).status, S_OK);
         if (printer_->jobs().size() != before + 1) return {};

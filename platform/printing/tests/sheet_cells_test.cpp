@@ -47,6 +47,14 @@ const pdf_reader::Word* find(const pdf_reader::PageContent& page, const std::str
     return w == page.words.end() ? nullptr : &*w;
 }
 
+// The middle of a text of several words, from its first word's left to its last word's right;
+// not a number when either is missing.
+double middleOf(const pdf_reader::PageContent& page, const std::string& first, const std::string& last) {
+    const auto* a = find(page, first);
+    const auto* b = find(page, last);
+    return a && b ? (a->left + b->right) / 2 : std::nan("");
+}
+
 // Lines drawn down at x (device pixels of the recording printer: 600 to the inch, from its
 // quarter-inch margin), as (top, bottom) pairs.
 std::vector<std::pair<int, int>> linesDownAt(const printing::Page& page, double xPoints) {
@@ -90,11 +98,10 @@ TEST_F(SheetCellsTest, AMergedAreaPrintsAsOneCellWithoutGridlinesInside) {
     const auto& job = print({b}, true);
     const auto pages = pdf_reader::readPdf(job.pdf);
     ASSERT_EQ(pages.size(), 1u);
-    // Centred over A:C, whole: "Centred" starts and "text" ends inside the area.
+    // Centred over A:C, whole.
+    EXPECT_NEAR(middleOf(pages[0], "Centred", "text"), kLeft + 60 - 0.375, 0.5);
     const auto* first = find(pages[0], "Centred");
-    const auto* last = find(pages[0], "text");
-    ASSERT_TRUE(first && last);
-    EXPECT_NEAR((first->left + last->right) / 2, kLeft + 60 - 0.375, 0.5);
+    ASSERT_TRUE(first);
     EXPECT_GT(first->left, kLeft);
     // No gridline inside the area; the lines at its edges and in the row below are there.
     for (double x : {kLeft + 40, kLeft + 80}) {
@@ -217,10 +224,7 @@ TEST_F(SheetCellsTest, TextsRunningOnOrCentredAcrossCellsHaveNoGridlineUnderThem
     const auto& job = print({b}, true);
     const auto pages = pdf_reader::readPdf(job.pdf);
     ASSERT_EQ(pages.size(), 1u);
-    const auto* centred = find(pages[0], "centred");
-    const auto* acrossWord = find(pages[0], "across");
-    ASSERT_TRUE(centred && acrossWord);
-    EXPECT_NEAR((centred->left + acrossWord->right) / 2, kLeft + 60 - 0.375, 0.5);
+    EXPECT_NEAR(middleOf(pages[0], "centred", "across"), kLeft + 60 - 0.375, 0.5);
     // The lines at B and C run under both texts; at D only under the first; the sheet's edges
     // are whole.
     EXPECT_TRUE(linesDownAt(job.pages[0], kLeft + 40).empty());
