@@ -86,16 +86,16 @@ printing::SheetPageSetup printedPageSetup(const Worksheet::PageLayout& layout) {
 }
 
 std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet) {
-    const auto used = sheet.usedRange();
-    if (!used) return std::nullopt;
     int32_t lastRow = 0, lastColumn = 0;
     auto reach = [&](int32_t row, int32_t column) {
         lastRow = std::max(lastRow, row);
         lastColumn = std::max(lastColumn, column);
     };
-    for (int32_t r = used->firstRow; r <= used->lastRow; ++r)
-        for (int32_t c = used->firstColumn; c <= used->lastColumn; ++c)
-            if (printsSomething(sheet, r, c)) reach(r, c);
+    // A sheet may hold pictures alone.
+    if (const auto used = sheet.usedRange())
+        for (int32_t r = used->firstRow; r <= used->lastRow; ++r)
+            for (int32_t c = used->firstColumn; c <= used->lastColumn; ++c)
+                if (printsSomething(sheet, r, c)) reach(r, c);
     for (const Worksheet::Bounds& merged : sheet.mergedAreas())
         if (printsSomething(sheet, merged.firstRow, merged.firstColumn)) reach(merged.lastRow, merged.lastColumn);
     for (const Worksheet::Picture& picture : sheet.pictures()) {

@@ -78,10 +78,12 @@ bool drawRun(PdfJob& job, const PageMapping& to, const BorderEdge& edge, bool ac
     const Stroke stroke = strokeOf(edge.style);
     Pen pen{to.width(stroke.width), edge.color, {}};
     for (double d : stroke.dashes) pen.dashes.push_back(to.width(d));
+    // Solid lines reach on by half their width, closing the corners where two meet.
+    const double reach = stroke.dashes.empty() ? stroke.width / 2 : 0.0;
     auto line = [&](double offset) {
         const double a = at + offset;
-        return across ? job.drawLine(to.x(from), to.y(a), to.x(until), to.y(a), pen)
-                      : job.drawLine(to.x(a), to.y(from), to.x(a), to.y(until), pen);
+        return across ? job.drawLine(to.x(from - reach), to.y(a), to.x(until + reach), to.y(a), pen)
+                      : job.drawLine(to.x(a), to.y(from - reach), to.x(a), to.y(until + reach), pen);
     };
     if (edge.style == BorderStyle::Double) return line(-kPixel) && line(kPixel);
     return line(0);

@@ -78,6 +78,10 @@ def pictures(wb, sheet):
     sheet["H20"] = "end"  # the printed range takes in the absolute picture
 
 
+def picture_alone(wb, sheet):
+    pass
+
+
 def png(width, height, rgb):
     """A PNG of one colour."""
     def chunk(kind, data):
@@ -146,11 +150,11 @@ def add_pictures(path):
 def cell_looks(folder):
     cases = {"merged_title": merged_title, "colours": colours, "numbers": numbers, "wrapped": wrapped,
              "centre_continuous": centre_continuous, "own_height": own_height, "default_font": default_font,
-             "pictures": pictures}
+             "pictures": pictures, "picture_alone": picture_alone}
     for name, setup in cases.items():
         wb = Workbook()
         setup(wb, wb.active)
         path = "%s/%s.xlsx" % (folder, name)
         wb.save(path)
-        if name == "pictures":
+        if name.startswith("picture"):
             add_pictures(path)

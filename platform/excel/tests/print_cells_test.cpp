@@ -132,6 +132,12 @@ TEST_F(PrintCells, CellsPrintAsTheWorkbooksShowThem) {
              for (const auto& point : points)
                  EXPECT_EQ(p.pixels.at(point.x, point.y), point.colour) << point.x << ", " << point.y;
          }},
+        {"picture_alone",
+         [](const Printed& p) {
+             // A sheet without cells prints its pictures.
+             EXPECT_EQ(p.pixels.at(kLeft + 96 + 15, kTop + 30 + 7.5), 0xFF0000u);
+             EXPECT_EQ(p.pixels.at(kLeft + 192 + 2, kTop + 15 + 2), 0x0000FFu);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.workbook);
