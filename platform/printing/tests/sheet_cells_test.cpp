@@ -23,6 +23,17 @@ using printing::VerticalPlace;
 
 const printing::Font kPlain{"Liberation Sans", 10};
 // The sheet's cells start at the default margins: 0.7 inch across, 0.75 inch down.
+const printing::Font kLarge{"Liberation Sans", 20, true};
+printing::Font underlined(printing::Underline underline) {
+    printing::Font font = kLarge;
+    font.underline = underline;
+    return font;
+}
+printing::Font struck() {
+    printing::Font font = kLarge;
+    font.strike = true;
+    return font;
+}
 constexpr double kLeft = 50.4;
 constexpr double kTop = 54;
 constexpr unsigned kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
@@ -75,7 +86,8 @@ protected:
     }
     const printing_testing::RecordedJob& print(std::vector<SheetBlock> blocks, bool gridlines = false) {
         printing::PrintedSheet sheet;
-        sheet.fonts = {kPlain, {"Liberation Sans", 20, true}};
+        sheet.fonts = {kPlain, kLarge, underlined(printing::Underline::Single), underlined(printing::Underline::Double),
+                       struck()};
         sheet.setup.gridlines = gridlines;
         sheet.blocks = std::move(blocks);
         const auto out = printing::printSheets("Book1", {sheet});
@@ -144,6 +156,43 @@ TEST_F(SheetCellsTest, FillsBordersAndTextColoursWhereTheCellsAre) {
     EXPECT_EQ(page.at(kLeft + 90, kTop + 40), kRed);
     EXPECT_EQ(page.at(kLeft + 90, kTop + 60), kRed);
     EXPECT_EQ(page.at(kLeft + 90, kTop + 50), kWhite);
+}
+
+TEST_F(SheetCellsTest, UnderlinedAndStruckTextsHaveTheirLines) {
+    // The same text in each column: plain, underlined once and twice, struck through.
+    SheetBlock b = block(1, {60, 60, 60, 60}, 40);
+    for (std::size_t font = 1; font <= 4; ++font) {
+        SheetCell c = cell(0, font - 1, "II");
+        c.font = font;
+        c.color = kRed;
+        b.cells.push_back(c);
+    }
+    const auto& job = print({b});
+    const pdf_reader::RenderedPage page(job.pdf, 0, 4);
+    // The red quarter-point pixels of a column's cell, and the rows from its top they reach.
+    struct Ink {
+        int pixels = 0;
+        int top = 1 << 30;
+        int bottom = -1;
+    };
+    auto inkOf = [&](std::size_t column) {
+        Ink ink;
+        for (int r = 0; r < 160; ++r)
+            for (int x = 0; x < 240; ++x)
+                if (page.at(kLeft + 60 * static_cast<double>(column) + x / 4.0, kTop + r / 4.0) == kRed) {
+                    ++ink.pixels;
+                    ink.top = std::min(ink.top, r);
+                    ink.bottom = std::max(ink.bottom, r);
+                }
+        return ink;
+    };
+    const Ink plain = inkOf(0), once = inkOf(1), twice = inkOf(2), struck = inkOf(3);
+    ASSERT_GT(plain.pixels, 0);
+    EXPECT_GT(once.bottom, plain.bottom);  // a line under the text
+    EXPECT_GT(twice.pixels, once.pixels);  // two of them
+    EXPECT_GT(struck.pixels, plain.pixels);  // a line through the text, within its height
+    EXPECT_GE(struck.top, plain.top);
+    EXPECT_LE(struck.bottom, plain.bottom);
 }
 
 TEST_F(SheetCellsTest, WhereTwoBordersMeetTheHeavierPrintsOnce) {
