@@ -162,16 +162,19 @@ double BlockConverter::columnPixels(int32_t column) const {
     return pixelsFromFileWidth(fileWidth, digit_);
 }
 
-// A row outside the printed block: its own height, else the sheet's default.
 double BlockConverter::rowPoints(int32_t row) const {
     return rowShown(row) ? sheet_.rowHeight(row).value_or(defaultRow_) : 0.0;
+}
+
+double BlockConverter::columnPoints(int32_t column) const {
+    return columnShown(column) ? columnPixels(column) * kPointsPerPixel : 0.0;
 }
 
 printing::SheetBlock BlockConverter::block(const Worksheet::Bounds& area) {
     printing::SheetBlock b;
     std::vector<int32_t> columns;  // the sheet's, by the block's
     std::vector<double> room;      // pixels for a cell's text, by the block's columns
-    SheetLines columnLines{area.firstColumn, {}, [this](int32_t c) { return columnShown(c) ? columnPixels(c) * kPointsPerPixel : 0.0; }};
+    SheetLines columnLines{area.firstColumn, {}, [this](int32_t c) { return columnPoints(c); }};
     for (int32_t c = area.firstColumn; c <= area.lastColumn; ++c) {
         if (!columnShown(c)) {
             columnLines.inBlock.push_back(0);

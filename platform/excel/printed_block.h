@@ -27,13 +27,16 @@ public:
     double defaultRow() const { return defaultRow_; }
     bool rowShown(int32_t row) const;
     bool columnShown(int32_t column) const;
+    // What a row or column takes on paper, in points: nothing when it is hidden. Rows at their
+    // own height, else the default.
+    double rowPoints(int32_t row) const;
+    double columnPoints(int32_t column) const;
 
     printing::SheetBlock block(const excel_model::Worksheet::Bounds& area);
 
 private:
     std::size_t fontIndex(const excel_model::Font& font);
     double columnPixels(int32_t column) const;
-    double rowPoints(int32_t row) const;
 
     const excel_model::Workbook& workbook_;
     const excel_model::Worksheet& sheet_;
