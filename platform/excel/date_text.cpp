@@ -1,5 +1,6 @@
 #include "date_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -119,16 +120,15 @@ std::optional<std::string> dateTimeText(const FormatSection& section, double ser
     bool twelveHour = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].code == Code::DateTime && isAmPm(tokens[i].text)) twelveHour = true;
-        if (tokens[i].code != Code::Point || i == 0 || tokens[i - 1].code != Code::DateTime ||
-            !isSecondCode(tokens[i - 1].text) || fractionAt < tokens.size())
-            continue;
-        fractionAt = i;
-        for (std::size_t j = i + 1; j < tokens.size() && decimals < 3; ++j) {
-            if (tokens[j].code != Code::Digit || tokens[j].text != "0") break;
-            ++decimals;
+        const bool afterSecond = i > 0 && tokens[i - 1].code == Code::DateTime && isSecondCode(tokens[i - 1].text);
+        if (tokens[i].code == Code::Point && afterSecond && fractionAt == tokens.size()) {
+            fractionAt = i;
+            for (std::size_t j = i + 1; decimals < 3 && j < tokens.size(); ++j, ++decimals)
+                if (tokens[j].code != Code::Digit || tokens[j].text != "0") break;
         }
     }
-    const long long unitsPerSecond = decimals == 0 ? 1 : decimals == 1 ? 10 : decimals == 2 ? 100 : 1000;
+    constexpr long long kUnitsPerSecond[] = {1, 10, 100, 1000};  // by shown decimals
+    const long long unitsPerSecond = kUnitsPerSecond[decimals];
     const long long unitsPerDay = 86400 * unitsPerSecond;
     double whole = std::floor(serial);
     auto units = static_cast<long long>(std::round((serial - whole) * static_cast<double>(unitsPerDay)));

@@ -17,13 +17,12 @@ std::string wholeDigits(double n) {
     return std::string(buffer, end);
 }
 
-// What placeholders show where no digit falls: '0' a zero, '?' a space, '#' nothing.
-std::string padding(const std::vector<const Token*>& placeholders, std::size_t count) {
+// What the placeholders tokens[first, last) show where no digit falls: '0' a zero, '?' a
+// space, '#' nothing.
+std::string padding(const std::vector<Token>& tokens, std::size_t first, std::size_t last) {
     std::string out;
-    for (std::size_t i = 0; i < count && i < placeholders.size(); ++i) {
-        const char p = placeholders[i]->text[0];
-        if (p != '#') out.push_back(p == '0' ? '0' : ' ');
-    }
+    for (std::size_t i = first; i < last; ++i)
+        if (tokens[i].text[0] != '#') out.push_back(tokens[i].text[0] == '0' ? '0' : ' ');
     return out;
 }
 
@@ -55,63 +54,55 @@ Fraction nearestFraction(double value, double largest) {
 
 std::string fractionText(const FormatSection& section, double magnitude) {
     const std::vector<Token>& tokens = section.tokens;
+    // The whole part's tokens come before `numerator`, the numerator's placeholders up to the
+    // slash, the denominator's from `denominator` up to `denominatorEnd` (none when it is
+    // fixed), and literals after `end`.
     std::size_t slash = 0;
     while (tokens[slash].code != Code::Slash) ++slash;
-    std::size_t numeratorStart = slash;
-    while (numeratorStart > 0 && tokens[numeratorStart - 1].code == Code::Digit) --numeratorStart;
-    std::vector<const Token*> numeratorPlaces, denominatorPlaces;
-    for (std::size_t i = numeratorStart; i < slash; ++i) numeratorPlaces.push_back(&tokens[i]);
-    std::size_t after = slash + 1;
-    double fixedDenominator = 0;
-    if (tokens[after].code == Code::Denominator) {
-        const std::string& digits = tokens[after++].text;
-        std::from_chars(digits.data(), digits.data() + digits.size(), fixedDenominator);
+    std::size_t numerator = slash;
+    while (numerator > 0 && tokens[numerator - 1].code == Code::Digit) --numerator;
+    const std::size_t denominator = slash + 1;
+    std::size_t denominatorEnd = denominator;
+    double fixed = 0;
+    if (tokens[denominator].code == Code::Denominator) {
+        const std::string& digits = tokens[denominator].text;
+        std::from_chars(digits.data(), digits.data() + digits.size(), fixed);
     } else {
-        for (; after < tokens.size() && tokens[after].code == Code::Digit; ++after)
-            denominatorPlaces.push_back(&tokens[after]);
+        while (denominatorEnd < tokens.size() && tokens[denominatorEnd].code == Code::Digit) ++denominatorEnd;
     }
+    const std::size_t end = fixed > 0 ? denominator + 1 : denominatorEnd;
     FormatSection wholePart;
-    wholePart.tokens.assign(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(numeratorStart));
+    wholePart.tokens.assign(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(numerator));
     const bool mixed = wholePart.has(Code::Digit);
 
     double whole = mixed ? std::floor(magnitude) : 0;
     const double part = magnitude - whole;
-    Fraction f = fixedDenominator > 0
-                     ? Fraction{std::round(part * fixedDenominator), fixedDenominator}
-                     : nearestFraction(part, std::max(1.0, std::pow(10.0, static_cast<double>(denominatorPlaces.size())) - 1));
+    const double largest = std::pow(10.0, static_cast<double>(denominatorEnd - denominator)) - 1;
+    Fraction f = fixed > 0 ? Fraction{std::round(part * fixed), fixed} : nearestFraction(part, std::max(1.0, largest));
     if (mixed && f.numerator >= f.denominator) {  // rounded up to a whole
         whole += 1;
         f.numerator = 0;
     }
-    const bool blankFraction = mixed && f.numerator == 0;
-    if (blankFraction && whole == 0) {
-        // Nothing at all still shows a zero.
-        for (std::size_t i = numeratorStart; i-- > 0;)
-            if (tokens[i].code == Code::Digit) {
-                wholePart.tokens[i].text.assign(1, '0');
-                break;
-            }
-    }
 
-    std::string out = placeholderText(wholePart, whole);
-    std::string numerator = wholeDigits(f.numerator);
-    std::string denominator = wholeDigits(f.denominator);
-    const std::size_t numeratorPad =
-        numeratorPlaces.size() > numerator.size() ? numeratorPlaces.size() - numerator.size() : 0;
-    std::string fraction = padding(numeratorPlaces, numeratorPad) + numerator + "/" + denominator;
-    if (denominator.size() < denominatorPlaces.size()) {
-        const std::vector<const Token*> rest(denominatorPlaces.begin() + static_cast<std::ptrdiff_t>(denominator.size()),
-                                             denominatorPlaces.end());
-        fraction += padding(rest, rest.size());
+    std::string fraction;
+    const std::string top = wholeDigits(f.numerator), bottom = wholeDigits(f.denominator);
+    if (mixed && f.numerator == 0) {
+        // Blanks as wide as the fraction's placeholders, and a zero when nothing else shows.
+        const std::size_t bottomWidth = fixed > 0 ? bottom.size() : padding(tokens, denominator, denominatorEnd).size();
+        fraction.assign(padding(tokens, numerator, slash).size() + 1 + bottomWidth, ' ');
+        for (std::size_t i = numerator; whole == 0 && i-- > 0;) {
+            if (tokens[i].code != Code::Digit) continue;
+            wholePart.tokens[i].text.assign(1, '0');
+            break;
+        }
+    } else {
+        // The numerator aligned right in its placeholders, the denominator left.
+        const std::size_t unfilled = slash - numerator - std::min(top.size(), slash - numerator);
+        fraction = padding(tokens, numerator, numerator + unfilled) + top + "/" + bottom +
+                   padding(tokens, std::min(denominator + bottom.size(), denominatorEnd), denominatorEnd);
     }
-    if (blankFraction) {
-        // Blanks as wide as the fraction would be: a space for each shown character.
-        fraction.assign(padding(numeratorPlaces, numeratorPlaces.size()).size() + 1 +
-                            (fixedDenominator > 0 ? denominator.size() : padding(denominatorPlaces, denominatorPlaces.size()).size()),
-                        ' ');
-    }
-    out += fraction;
-    for (std::size_t i = after; i < tokens.size(); ++i)
+    std::string out = placeholderText(wholePart, whole) + fraction;
+    for (std::size_t i = end; i < tokens.size(); ++i)
         if (tokens[i].code == Code::Literal) out += tokens[i].text;
     return out;
 }

@@ -1,10 +1,11 @@
 #include "number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "indexed_colors.h"
+#include "workbook/indexed_colors.h"
 
 namespace excel_server {
 
@@ -32,11 +33,15 @@ std::vector<std::string_view> splitSections(std::string_view format) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
+        // Quoted texts, brackets and escaped characters may hold a ';' of their own.
         std::size_t end = i;
-        if (c == '"') end = format.find('"', i + 1);
-        else if (c == '[') end = format.find(']', i + 1);
-        else if (c == '\\' || c == '_' || c == '*') end = i + 1;
-        else if (c == ';') {
+        if (c == '"') {
+            end = format.find('"', i + 1);
+        } else if (c == '[') {
+            end = format.find(']', i + 1);
+        } else if (c == '\\' || c == '_' || c == '*') {
+            end = i + 1;
+        } else if (c == ';') {
             sections.push_back(format.substr(start, i - start));
             start = i + 1;
         }
@@ -59,7 +64,7 @@ std::optional<uint32_t> namedColor(std::string_view inside) {
     unsigned n = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
     if (error != std::errc() || end != number.data() + number.size() || n < 1 || n > 56) return std::nullopt;
-    return indexedColor(n + 7);  // [Color1] is the palette's ninth entry
+    return excel_model::indexedColor(n + 7);  // [Color1] is the palette's ninth entry
 }
 
 // "[<0]", "[>=100]": the condition, else nothing.

@@ -9,7 +9,6 @@
 #include <ostream>
 
 #include "cell_display.h"
-#include "indexed_colors.h"
 
 namespace excel_server {
 namespace {
@@ -234,16 +233,6 @@ TEST(NumberKinds, DatesAndCurrenciesByTheFirstSection) {
     EXPECT_EQ(numberKind("# ?/?"), NumberKind::Plain);
     EXPECT_EQ(numberKind("[Red]0.0"), NumberKind::Plain);
     EXPECT_EQ(numberKind("@"), NumberKind::Plain);
-}
-
-TEST(IndexedColors, StandardPalette) {
-    EXPECT_EQ(indexedColor(8), 0x000000u);
-    EXPECT_EQ(indexedColor(10), 0xFF0000u);
-    EXPECT_EQ(indexedColor(17), 0x008000u);
-    EXPECT_EQ(indexedColor(22), 0xC0C0C0u);
-    EXPECT_EQ(indexedColor(63), 0x333333u);
-    EXPECT_EQ(indexedColor(64), 0x000000u);  // system foreground
-    EXPECT_EQ(indexedColor(65), 0xFFFFFFu);  // system background
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ int64_t emu(std::string_view text) {
 
 class DrawingReader : public XmlHandler {
 public:
+    explicit DrawingReader(MemoryBudget& budget) : budget_(budget) {}
+
     // A picture as read, before its image part is looked up.
     struct Found {
         Picture picture;
@@ -72,8 +74,10 @@ public:
         text_.reset();
         if (depth_ == 3) inFrom_ = inTo_ = inPicture_ = false;
         if (depth_ == 2 && anchor_) {
-            if (hasPicture_ && printed_ && placed() && !anchor_->relationshipId.empty())
+            if (hasPicture_ && printed_ && placed() && !anchor_->relationshipId.empty()) {
+                budget_.charge(sizeof(Found) + anchor_->relationshipId.size());
                 found.push_back(std::move(*anchor_));
+            }
             anchor_.reset();
         }
         --depth_;
@@ -124,6 +128,7 @@ private:
         return false;
     }
 
+    MemoryBudget& budget_;
     int depth_ = 0;
     std::optional<Found> anchor_;  // the anchor being read
     bool inFrom_ = false, inTo_ = false, inPicture_ = false;
@@ -137,7 +142,7 @@ private:
 std::vector<Worksheet::Picture> readPictures(ZipReader& zip, const std::string& drawingPart, MemoryBudget& budget) {
     std::vector<Picture> pictures;
     try {
-        DrawingReader reader;
+        DrawingReader reader(budget);
         parseWhole(reader, drawingPart, zip.read(drawingPart));
         if (reader.found.empty()) return pictures;
         auto relsPart = zip.find(relationshipsPartOf(drawingPart));
@@ -148,7 +153,7 @@ std::vector<Worksheet::Picture> readPictures(ZipReader& zip, const std::string& 
             if (link == links.end() || link->second.external) continue;
             auto image = zip.find(resolveTarget(drawingPart, link->second.target));
             if (!image) continue;
-            budget.charge(sizeof(Picture) + image->size());
+            budget.charge(image->size());
             picture.part = std::move(*image);
             pictures.push_back(std::move(picture));
         }

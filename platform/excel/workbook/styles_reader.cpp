@@ -99,7 +99,7 @@ constexpr std::size_t kMaxPaletteEntries = 64;
 struct FillEntry {
     enum class Pattern : uint8_t { None, Solid, Other };
     Pattern pattern = Pattern::None;
-    std::optional<ColorRef> foreground;
+    ColorRef foreground;
 };
 struct BorderEntry {
     std::array<BorderStyle, 4> styles{};  // left, right, top, bottom
@@ -111,7 +111,7 @@ public:
     StylesReader(Styles& styles, MemoryBudget& budget) : styles_(styles), budget_(budget), capture_(budget) {}
     std::vector<CellFormat> formats;
     std::vector<Font> fonts;
-    std::vector<std::optional<ColorRef>> fontColors;  // by font
+    std::vector<ColorRef> fontColors;  // by font
     std::vector<FillEntry> fills;
     std::vector<BorderEntry> borders;
     std::vector<uint32_t> palette;
@@ -322,13 +322,12 @@ void readStyles(Styles& styles, MemoryBudget& budget, const std::string& partNam
     StylesReader reader(styles, budget);
     parseWhole(reader, partName, data);
     const ColorScheme scheme{theme, std::move(reader.palette)};
-    for (std::size_t i = 0; i < reader.fonts.size(); ++i)
-        if (reader.fontColors[i]) reader.fonts[i].color = scheme.resolve(*reader.fontColors[i]);
+    for (std::size_t i = 0; i < reader.fonts.size(); ++i) reader.fonts[i].color = scheme.resolve(reader.fontColors[i]);
     std::vector<std::optional<uint32_t>> fills;
     fills.reserve(reader.fills.size());
     for (const FillEntry& fill : reader.fills) {
         std::optional<uint32_t> color;
-        if (fill.pattern != FillEntry::Pattern::None && fill.foreground) color = scheme.resolve(*fill.foreground);
+        if (fill.pattern != FillEntry::Pattern::None) color = scheme.resolve(fill.foreground);
         // A solid fill without a colour of its own takes the system's foreground colour, black.
         if (fill.pattern == FillEntry::Pattern::Solid && !color) color = 0x000000;
         fills.push_back(color);

@@ -169,7 +169,7 @@ public:
     const Font& font(int32_t row, int32_t column) const;
     Alignment alignment(int32_t row, int32_t column) const;
     // The colour (0xRRGGBB) of the cell's fill: a solid fill's colour, a patterned one's pattern
-    // colour; nothing for no fill.
+    // colour; nothing for no fill, a gradient or a pattern without a colour of its own.
     std::optional<uint32_t> fill(int32_t row, int32_t column) const;
     CellBorders borders(int32_t row, int32_t column) const;
     // The sheet's merged cells.
@@ -221,7 +221,7 @@ public:
     };
     const PageLayout& pageLayout() const { return pageLayout_; }
 
-    // A picture (xdr:pic) of the sheet's drawing.
+    // A picture (xdr:pic) that the sheet's drawing places on the sheet and prints with it.
     struct Picture {
         enum class Anchor : uint8_t { TwoCell, OneCell, Absolute };
         Anchor anchor = Anchor::TwoCell;

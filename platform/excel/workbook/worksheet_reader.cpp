@@ -106,7 +106,9 @@ public:
             } else if (local == "dimension") {
                 skipping_ = true;  // recomputed on save
             } else {
-                if (local == "drawing") if (const char* id = prefixedAttribute(attributes, "id")) drawingId_ = id;
+                if (local == "drawing") {
+                    if (const char* id = prefixedAttribute(attributes, "id")) drawingId_ = id;
+                }
                 readPageLayout(local, attributes);
                 capturing_ = true;
                 capture_.start(name, attributes);

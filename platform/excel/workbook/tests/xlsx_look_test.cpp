@@ -1,6 +1,7 @@
 // Reading how cells look, as a print-out draws them: font decorations and colours, fills,
 // borders, text control, and colours named by theme, palette and tint.
 #include "workbook/colors.h"
+#include "workbook/indexed_colors.h"
 #include "workbook/workbook.h"
 
 #include "fixtures.h"
@@ -200,6 +201,16 @@ TEST(XlsxLookTest, AnUnreadableThemeLeavesTheDefaultColours) {
     testing::ScratchFolder folder;
     auto workbook = openStyled(folder, styles, 1, "<a:theme");
     EXPECT_EQ(hex(workbook->worksheetAt(0).font(1, 1).color), "4472C4");
+}
+
+TEST(ColorTest, StandardPalette) {
+    EXPECT_EQ(indexedColor(8), 0x000000u);
+    EXPECT_EQ(indexedColor(10), 0xFF0000u);
+    EXPECT_EQ(indexedColor(17), 0x008000u);
+    EXPECT_EQ(indexedColor(22), 0xC0C0C0u);
+    EXPECT_EQ(indexedColor(63), 0x333333u);
+    EXPECT_EQ(indexedColor(64), 0x000000u);  // system foreground
+    EXPECT_EQ(indexedColor(65), 0xFFFFFFu);  // system background
 }
 
 TEST(ColorTest, TintMovesTheLightness) {
