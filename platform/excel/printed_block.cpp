@@ -269,9 +269,12 @@ printing::SheetBlock BlockConverter::block(const Worksheet::Bounds& area) {
                 display.text.assign(hash > 0 ? static_cast<std::size_t>(std::max(0.0, roomPixels / hash)) : 0, '#');
             }
             cell.text = std::move(display.text);
-            if (!height)
-                rowHeight = std::max(rowHeight, mergedArea ? lineOfFont_[cell.font]
-                                                           : printing::neededHeight(cell, fonts_[cell.font], width));
+            if (!height) {
+                // A merged area's wrapped or turned text makes no row taller, as in the application.
+                const bool oneLine = mergedArea || (!cell.wrap && cell.rotation == 0);
+                rowHeight = std::max(rowHeight, oneLine ? lineOfFont_[cell.font]
+                                                        : printing::neededHeight(cell, fonts_[cell.font], width));
+            }
             b.cells.push_back(std::move(cell));
         }
         b.rows.push_back({rowHeight, std::to_string(r)});

@@ -17,6 +17,16 @@ constexpr double kRightInset = 2.25;
 constexpr double kBottomInset = 0.75;
 constexpr double kGridline = 0.5;
 
+// The whole device pixels that a box of points touches; nothing for a box of none.
+std::optional<Rectangle> deviceBox(const PageMapping& to, double left, double top, double right, double bottom) {
+    const int x0 = static_cast<int>(std::floor(to.x(left)));
+    const int y0 = static_cast<int>(std::floor(to.y(top)));
+    const int x1 = static_cast<int>(std::ceil(to.x(right)));
+    const int y1 = static_cast<int>(std::ceil(to.y(bottom)));
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return Rectangle{x0, y0, x1 - x0, y1 - y0};
+}
+
 // Where each line starts, from the block's edge; one more entry for the far edge.
 std::vector<double> offsets(const std::vector<SheetLine>& lines) {
     std::vector<double> out{0.0};
@@ -149,14 +159,10 @@ bool drawPlacedText(PdfJob& job, const PageMapping& to, const BlockLayout& layou
     const SheetCell& cell = *text.cell;
     Font font = fonts.at(cell.font);
     font.points *= text.fontScale;
-    const int x0 = static_cast<int>(std::floor(to.x(x[box.firstColumn])));
-    const int y0 = static_cast<int>(std::floor(to.y(y[box.firstRow])));
-    const int x1 = static_cast<int>(std::ceil(to.x(x[box.endColumn])));
-    const int y1 = static_cast<int>(std::ceil(to.y(y[box.endRow])));
-    if (x1 <= x0 || y1 <= y0) return true;
+    const auto clip = deviceBox(to, x[box.firstColumn], y[box.firstRow], x[box.endColumn], y[box.endRow]);
+    if (!clip) return true;
     for (const PlacedLine& line : text.lines)
-        if (!job.drawText(to.font(font), line.text, to.x(line.x), to.y(line.y), Rectangle{x0, y0, x1 - x0, y1 - y0},
-                          cell.color, cell.rotation))
+        if (!job.drawText(to.font(font), line.text, to.x(line.x), to.y(line.y), *clip, cell.color, cell.rotation))
             return false;
     return true;
 }
@@ -178,12 +184,8 @@ double baselineIn(double top, double height, const FontMetrics& m, VerticalPlace
 bool drawClippedText(PdfJob& job, const PageMapping& to, const Font& font, const std::string& s,
                      double left, double baseline, double boxLeft, double boxTop, double boxWidth,
                      double boxHeight) {
-    const int x0 = static_cast<int>(std::floor(to.x(boxLeft)));
-    const int y0 = static_cast<int>(std::floor(to.y(boxTop)));
-    const int x1 = static_cast<int>(std::ceil(to.x(boxLeft + boxWidth)));
-    const int y1 = static_cast<int>(std::ceil(to.y(boxTop + boxHeight)));
-    if (x1 <= x0 || y1 <= y0) return true;
-    return job.drawText(to.font(font), s, to.x(left), to.y(baseline), Rectangle{x0, y0, x1 - x0, y1 - y0});
+    const auto clip = deviceBox(to, boxLeft, boxTop, boxLeft + boxWidth, boxTop + boxHeight);
+    return !clip || job.drawText(to.font(font), s, to.x(left), to.y(baseline), *clip);
 }
 
 bool drawGridLine(PdfJob& job, const PageMapping& to, double x0, double y0, double x1, double y1) {

@@ -422,7 +422,9 @@ TEST(DecodeImageFile, PicturesPlacedInDocumentsInTheirFourFormatsAndNothingElse)
     EXPECT_EQ(decoded->pixels.front(), kRed);
     EXPECT_EQ(decoded->pixels.back(), kBlue);
     const std::string jpeg = saved("jpeg", 16, 16);
-    EXPECT_EQ(picture::decodeImageFile(jpeg)->jpeg, jpeg);
+    const auto decodedJpeg = picture::decodeImageFile(jpeg);
+    ASSERT_TRUE(decodedJpeg);
+    EXPECT_EQ(decodedJpeg->jpeg, jpeg);
 }
 
 }  // namespace

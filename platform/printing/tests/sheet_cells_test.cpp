@@ -102,8 +102,9 @@ TEST_F(SheetCellsTest, AMergedAreaPrintsAsOneCellWithoutGridlinesInside) {
         ASSERT_EQ(lines.size(), 1u) << x;
         EXPECT_NEAR(lines[0].first, devicePixelsDown(kTop + 20), 1) << x;
     }
-    EXPECT_EQ(linesDownAt(job.pages[0], kLeft + 120).size(), 1u);
-    EXPECT_NEAR(linesDownAt(job.pages[0], kLeft + 120)[0].first, devicePixelsDown(kTop), 1);
+    const auto atD = linesDownAt(job.pages[0], kLeft + 120);
+    ASSERT_EQ(atD.size(), 1u);
+    EXPECT_NEAR(atD[0].first, devicePixelsDown(kTop), 1);
     // The fill covers the whole area, the covered cell's border is on its edge.
     const pdf_reader::RenderedPage rendered(job.pdf, 0);
     EXPECT_EQ(rendered.at(kLeft + 110, kTop + 3), kBlue);
@@ -187,6 +188,7 @@ TEST_F(SheetCellsTest, WrappedTextsTakeLinesThatFitTheirCell) {
     const auto lines = printing::wrapLines(kPlain, text, width - 3.75);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "alpha beta");
+    EXPECT_EQ(printing::wrapLines(kPlain, "one\ntwo", width), (std::vector<std::string>{"one", "two"}));
     EXPECT_DOUBLE_EQ(needed, printing::lineHeight(kPlain) * static_cast<double>(lines.size()));
     SheetBlock b = block(1, {width, 70}, needed);
     b.cells = {wrapped};
@@ -250,7 +252,9 @@ TEST_F(SheetCellsTest, ShrunkIndentedAndTurnedTexts) {
     EXPECT_LT(s->fontSize, 10);
     EXPECT_NEAR(s->left, kLeft + 1.5, 0.5);
     EXPECT_NEAR(cellWord->right, kLeft + 60 - 2.25, 0.5);
-    EXPECT_NEAR(find(pages[0], "in")->left, kLeft + 60 + 1.5 + 15, 0.5);
+    const auto* in = find(pages[0], "in");
+    ASSERT_TRUE(in);
+    EXPECT_NEAR(in->left, kLeft + 60 + 1.5 + 15, 0.5);
     for (const char* turned : {"upwards", "downwards"}) {
         const auto* w = find(pages[0], turned);
         ASSERT_TRUE(w) << turned;
