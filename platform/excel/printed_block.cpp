@@ -162,9 +162,12 @@ double BlockConverter::columnPixels(int32_t column) const {
     return pixelsFromFileWidth(fileWidth, digit_);
 }
 
-// A row outside the printed block: its own height, else the sheet's default.
 double BlockConverter::rowPoints(int32_t row) const {
     return rowShown(row) ? sheet_.rowHeight(row).value_or(defaultRow_) : 0.0;
+}
+
+double BlockConverter::columnPoints(int32_t column) const {
+    return columnShown(column) ? columnPixels(column) * kPointsPerPixel : 0.0;
 }
 
 void BlockConverter::setLook(printing::SheetCell& cell, int32_t row, int32_t column, CellKind kind,
@@ -186,7 +189,7 @@ void BlockConverter::setLook(printing::SheetCell& cell, int32_t row, int32_t col
 printing::SheetBlock BlockConverter::block(const Worksheet::Bounds& area) {
     printing::SheetBlock b;
     std::vector<int32_t> columns;  // the sheet's, by the block's
-    SheetLines columnLines{area.firstColumn, {}, [this](int32_t c) { return columnShown(c) ? columnPixels(c) * kPointsPerPixel : 0.0; }};
+    SheetLines columnLines{area.firstColumn, {}, [this](int32_t c) { return columnPoints(c); }};
     for (int32_t c = area.firstColumn; c <= area.lastColumn; ++c) {
         if (!columnShown(c)) {
             columnLines.inBlock.push_back(0);

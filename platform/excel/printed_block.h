@@ -28,6 +28,10 @@ public:
     double defaultRow() const { return defaultRow_; }
     bool rowShown(int32_t row) const;
     bool columnShown(int32_t column) const;
+    // What a row or column takes on paper, in points: nothing when it is hidden. Rows at their
+    // own height, else the default.
+    double rowPoints(int32_t row) const;
+    double columnPoints(int32_t column) const;
 
     printing::SheetBlock block(const excel_model::Worksheet::Bounds& area);
 
@@ -38,7 +42,6 @@ private:
     void setLook(printing::SheetCell& cell, int32_t row, int32_t column, excel_model::CellKind kind,
                  std::optional<uint32_t> formatColor);
     double columnPixels(int32_t column) const;
-    double rowPoints(int32_t row) const;
 
     const excel_model::Workbook& workbook_;
     const excel_model::Worksheet& sheet_;

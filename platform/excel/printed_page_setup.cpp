@@ -10,6 +10,39 @@ namespace excel_server {
 namespace {
 
 using excel_model::Worksheet;
+using Picture = Worksheet::Picture;
+
+constexpr double kEmuPerPoint = 12700;  // 914400 to the inch
+
+double points(int64_t emu) { return static_cast<double>(emu) / kEmuPerPoint; }
+
+// The row or column, from `line` to `last`, in which a length (points) from the start of `line`
+// ends.
+int32_t lineReached(int32_t line, double length, const std::function<double(int32_t)>& size, int32_t last) {
+    for (; line < last; ++line) {
+        const double here = size(line);
+        if (length <= here) break;
+        length -= here;
+    }
+    return line;
+}
+
+// The cell where a picture's bottom-right corner lies.
+std::pair<int32_t, int32_t> pictureEnd(const Picture& picture, const LineSizes& sizes) {
+    switch (picture.anchor) {
+    case Picture::Anchor::TwoCell:
+        break;
+    case Picture::Anchor::OneCell:
+        return {lineReached(picture.from.row, points(picture.from.rowOffset + picture.height), sizes.row,
+                            Worksheet::kRows),
+                lineReached(picture.from.column, points(picture.from.columnOffset + picture.width), sizes.column,
+                            Worksheet::kColumns)};
+    case Picture::Anchor::Absolute:
+        return {lineReached(1, points(picture.y + picture.height), sizes.row, Worksheet::kRows),
+                lineReached(1, points(picture.x + picture.width), sizes.column, Worksheet::kColumns)};
+    }
+    return {picture.to.row, picture.to.column};
+}
 
 // Paper sizes in hundredths of a millimetre for the page setup's paper codes.
 std::optional<printing::Paper> paperOf(uint32_t code) {
@@ -85,7 +118,7 @@ printing::SheetPageSetup printedPageSetup(const Worksheet::PageLayout& layout) {
     return setup;
 }
 
-std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet) {
+std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet, const LineSizes& sizes) {
     int32_t lastRow = 0, lastColumn = 0;
     auto reach = [&](int32_t row, int32_t column) {
         lastRow = std::max(lastRow, row);
@@ -98,9 +131,9 @@ std::optional<Worksheet::Bounds> printedRange(const Worksheet& sheet) {
                 if (printsSomething(sheet, r, c)) reach(r, c);
     for (const Worksheet::Bounds& merged : sheet.mergedAreas())
         if (printsSomething(sheet, merged.firstRow, merged.firstColumn)) reach(merged.lastRow, merged.lastColumn);
-    for (const Worksheet::Picture& picture : sheet.pictures()) {
-        reach(picture.from.row, picture.from.column);
-        if (picture.anchor == Worksheet::Picture::Anchor::TwoCell) reach(picture.to.row, picture.to.column);
+    for (const Picture& picture : sheet.pictures()) {
+        const auto [row, column] = pictureEnd(picture, sizes);
+        reach(row, column);
     }
     if (lastRow == 0) return std::nullopt;
     return Worksheet::Bounds{1, 1, lastRow, lastColumn};

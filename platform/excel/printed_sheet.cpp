@@ -24,7 +24,9 @@ public:
         printed_.setup = printedPageSetup(layout);
         std::vector<Worksheet::Bounds> areas = layout.printArea;
         if (areas.empty()) {
-            if (auto printed = printedRange(sheet_)) areas.push_back(*printed);
+            const LineSizes sizes{[this](int32_t r) { return cells_.rowPoints(r); },
+                                  [this](int32_t c) { return cells_.columnPoints(c); }};
+            if (auto printed = printedRange(sheet_, sizes)) areas.push_back(*printed);
         }
         int32_t lastRow = 1;
         for (const auto& area : areas) {

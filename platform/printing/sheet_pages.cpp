@@ -252,24 +252,30 @@ void setNow(HeaderValues& values) {
 }  // namespace
 
 SheetPrintout printSheets(const std::string& documentName, const std::vector<PrintedSheet>& sheets) {
-    SheetPrintout result;
     const auto name = defaultPrinterName();
     auto printer = name ? findPrinter(*name) : nullptr;
     if (!printer) {
+        SheetPrintout result;
         result.error = ERROR_INVALID_PRINTER_NAME;
         return result;
     }
-    result.printer = printer->name();
+    return printSheets(*printer, documentName, sheets);
+}
+
+SheetPrintout printSheets(Printer& printer, const std::string& documentName,
+                          const std::vector<PrintedSheet>& sheets) {
+    SheetPrintout result;
+    result.printer = printer.name();
 
     std::vector<std::unique_ptr<SheetPlan>> plans;
     std::size_t total = 0;
     for (const PrintedSheet& sheet : sheets) {
-        plans.push_back(planSheet(*printer, sheet));
+        plans.push_back(planSheet(printer, sheet));
         total += plans.back()->pages.size();
     }
     if (total == 0) return result;
 
-    PdfJob job(documentName, printer->spoolFolder());
+    PdfJob job(documentName, printer.spoolFolder());
     HeaderValues values;
     values.file = documentName;
     setNow(values);
@@ -295,7 +301,7 @@ SheetPrintout printSheets(const std::string& documentName, const std::vector<Pri
         }
     }
     Document document;
-    result.error = job.finish(document) ? printer->print(document) : job.error();
+    result.error = job.finish(document) ? printer.print(document) : job.error();
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include "printing/page_setup.h"
 #include "printing/pagination.h"
 #include "printing/sheet_cells.h"
+#include "printing/printer.h"
 
 namespace printing {
 
@@ -71,7 +72,10 @@ struct SheetPrintout {
 
 // Prints on the default printer, as one job named documentName (the file name that headers
 // and footers show). With no default printer the result is ERROR_INVALID_PRINTER_NAME. A page
-// that would hold no cell of its block (titles aside) and no text running into it is left out.
+// on which nothing of its own rows and columns prints (titles aside) is left out.
 SheetPrintout printSheets(const std::string& documentName, const std::vector<PrintedSheet>& sheets);
+// The same on `printer`.
+SheetPrintout printSheets(Printer& printer, const std::string& documentName,
+                          const std::vector<PrintedSheet>& sheets);
 
 }  // namespace printing

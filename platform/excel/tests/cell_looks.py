@@ -120,6 +120,12 @@ def add_pictures(path):
         '<xdr:absoluteAnchor><xdr:pos x="%d" y="%d"/>%s%s</xdr:absoluteAnchor>'
         % (100 * EMU_PER_PIXEL, 200 * EMU_PER_PIXEL, ext, picture_xml(3)),
     ]
+    add_drawing(path, anchors, [(255, 0, 0), (0, 0, 255), (0, 255, 0)])
+
+
+def add_drawing(path, anchors, colours):
+    """Puts a drawing of the anchors on the first sheet; picture n (from 1) is a PNG of 40 by 20
+    pixels in colours[n - 1]."""
     drawing = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<xdr:wsDr %s>%s</xdr:wsDr>' % (
         DRAWING_NS, "".join(anchors))
     relationship = ('<Relationship Id="rId%d" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
@@ -135,8 +141,8 @@ def add_pictures(path):
     parts["xl/worksheets/_rels/sheet1.xml.rels"] = (rels % (relationship % (1, "drawing", "../drawings/drawing1.xml"))).encode()
     parts["xl/drawings/drawing1.xml"] = drawing.encode()
     parts["xl/drawings/_rels/drawing1.xml.rels"] = (rels % "".join(
-        relationship % (n, "image", "../media/image%d.png" % n) for n in (1, 2, 3))).encode()
-    for n, rgb in ((1, (255, 0, 0)), (2, (0, 0, 255)), (3, (0, 255, 0))):
+        relationship % (n, "image", "../media/image%d.png" % n) for n in range(1, len(colours) + 1))).encode()
+    for n, rgb in enumerate(colours, start=1):
         parts["xl/media/image%d.png" % n] = png(40, 20, rgb)
     types = parts["[Content_Types].xml"].decode()
     parts["[Content_Types].xml"] = types.replace(

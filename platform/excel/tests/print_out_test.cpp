@@ -257,6 +257,13 @@ TEST_F(PageSetupPrintOut, PagesAsThePageSetupAsks) {
         // Manual breaks after row 10 and column C.
         {"breaks", 4, {{{"R10C3"}, {"R11C1", "R1C4"}}, {{"R11C1", "R30C3"}, {"R1C4"}}, {{"R1C4", "R10C12"}, {"R11C4"}},
                        {{"R11C4", "R30C12"}, {}}}, {}},
+        // A picture reaching past the first page's columns takes a second page.
+        {"picture_reach", 2, {{{"R1C1"}, {}}},
+         [this](const auto&) {
+             const auto& drawings = printer_->jobs().back().pages.at(1).drawings;
+             ASSERT_EQ(drawings.size(), 1u);
+             EXPECT_EQ(drawings[0].kind, printing::Drawing::Kind::Image);
+         }},
     };
     for (const PageSetupCase& c : cases) {
         SCOPED_TRACE(c.workbook);

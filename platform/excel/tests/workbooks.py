@@ -17,7 +17,7 @@ from openpyxl.utils.datetime import CALENDAR_MAC_1904
 from openpyxl.worksheet.page import PageMargins
 from openpyxl.worksheet.pagebreak import Break
 
-from cell_looks import cell_looks
+from cell_looks import EMU_PER_PIXEL, add_drawing, cell_looks, cell_point, picture_xml
 
 
 def fixture(path):
@@ -176,6 +176,12 @@ def page_setups(folder):
     book("over_then_down", 60, 15, over_then_down)
     book("centred", 2, 2, centred)
     book("breaks", 30, 12, breaks)
+    book("picture_reach", 1, 1, lambda wb, sheet: None)
+    # A picture at A1 as wide as 11 columns: the printed range reaches as far.
+    add_drawing("%s/picture_reach.xlsx" % folder,
+                ['<xdr:oneCellAnchor>%s<xdr:ext cx="%d" cy="%d"/>%s</xdr:oneCellAnchor>'
+                 % (cell_point("from", 0, 0), 700 * EMU_PER_PIXEL, 100 * EMU_PER_PIXEL, picture_xml(1))],
+                [(255, 0, 0)])
 
 
 def check(condition, what):
