@@ -15,8 +15,12 @@ namespace {
 
 std::vector<printing::PrintedSheet> printedSheets(const excel_model::Workbook& workbook) {
     std::vector<printing::PrintedSheet> sheets;
-    for (std::size_t i = 0; i < workbook.worksheetCount(); ++i)
-        sheets.push_back(printedSheet(workbook, workbook.worksheetAt(i)));
+    for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
+        const excel_model::Sheet& sheet = workbook.sheet(i);
+        if (!sheet.worksheet() || sheet.visibility() != excel_model::SheetVisibility::Visible) continue;
+        sheets.push_back(printedSheet(workbook, *sheet.worksheet()));
+        sheets.back().name = sheet.name();
+    }
     return sheets;
 }
 

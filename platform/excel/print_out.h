@@ -6,10 +6,10 @@
 
 namespace excel_server {
 
-// Prints every worksheet as the application lays it on paper, one job named
-// after the workbook's file; chart sheets and drawings are not printed. A
-// printer that refuses the job raises the application's exception naming the
-// workbook.
+// Prints every visible worksheet as the application lays it on paper, one job
+// named after the workbook's file; hidden sheets and chart sheets are not
+// printed. A printer that refuses the job raises the application's exception
+// naming the workbook.
 void printWorkbook(const excel_model::Workbook& workbook);
 
 // Shows the pages that printWorkbook would print in a window, where a display is present,

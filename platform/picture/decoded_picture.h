@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include "printing/image.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +19,8 @@ namespace picture_detail {
 // allocated, as the platform's loader refuses a picture it cannot hold.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 29;
 
-enum class Format { Bmp, Jpeg, Gif, Icon, Metafile };
+// Png: pictures that documents place (on a worksheet); OleLoadPicture does not take it.
+enum class Format { Bmp, Jpeg, Gif, Icon, Metafile, Png };
 
 struct DecodedPicture {
     int width = 0;
@@ -29,7 +34,10 @@ struct DecodedPicture {
 // (an enhanced metafile among them: nothing here renders one).
 bool FormatOf(std::string_view bytes, Format& format);
 
-// How many pixels the decoder of a bitmap, GIF, icon or placeable metafile will allocate
+// Whether the file starts as a PNG file does.
+bool IsPng(std::string_view bytes);
+
+// How many pixels the decoder of a bitmap, GIF, icon, PNG or placeable metafile will allocate
 // for it, as its headers declare, read without decoding anything; false when the headers
 // are cut short or make no sense. For a metafile: its size in screen pixels.
 bool DeclaredPixels(Format format, std::string_view bytes, std::uint64_t& pixels);
@@ -47,5 +55,10 @@ bool MetafilePlayable(std::string_view bytes);
 // of its format.
 HRESULT DecodeJpeg(std::string_view bytes, DecodedPicture& out);
 HRESULT DecodeWithPixbuf(Format format, std::string_view bytes, DecodedPicture& out);
+
+// Decodes the file into the printer's image, the file going with a JPEG's pixels where a
+// printer may embed it as it is; the HIMETRIC size in `decoded`, whose pixels move to the image.
+HRESULT DecodeImage(Format format, std::string bytes, DecodedPicture& decoded,
+                    std::shared_ptr<printing::Image>& image);
 
 }  // namespace picture_detail

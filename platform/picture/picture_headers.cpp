@@ -125,7 +125,16 @@ std::int64_t perInch(std::int64_t units, std::int64_t measurePerInch, std::int64
     return (units * measurePerInch + unitsPerInch / 2) / unitsPerInch;
 }
 
+// A PNG file: its signature, then the header chunk with the size.
+bool pngPixels(const Reader& r, std::uint64_t& pixels) {
+    if (!r.has(12, 12) || r.view(12, 4) != "IHDR") return false;
+    pixels = static_cast<std::uint64_t>(r.u32be(16)) * r.u32be(20);
+    return pixels > 0;
+}
+
 }  // namespace
+
+bool IsPng(std::string_view bytes) { return bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8); }
 
 bool FormatOf(std::string_view bytes, Format& format) {
     auto starts = [bytes](std::string_view magic) { return bytes.substr(0, magic.size()) == magic; };
@@ -145,6 +154,7 @@ bool DeclaredPixels(Format format, std::string_view bytes, std::uint64_t& pixels
     case Format::Bmp: return bitmapPixels(r, pixels);
     case Format::Gif: return gifPixels(r, pixels);
     case Format::Icon: return iconPixels(r, pixels);
+    case Format::Png: return pngPixels(r, pixels);
     case Format::Metafile: {
         MetafileBox box;
         if (!metafileBox(r, box)) return false;

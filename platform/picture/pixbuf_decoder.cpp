@@ -1,4 +1,4 @@
-// Bitmaps, GIFs, icons and placeable metafiles through gdk-pixbuf's decoders. The size
+// Bitmaps, GIFs, icons, PNGs and placeable metafiles through gdk-pixbuf's decoders. The size
 // that a file declares is checked first, since a decoder allocates all of it at once.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <olectl.h>
@@ -22,13 +22,15 @@ const char* loaderName(Format format) {
     case Format::Gif: return "gif";
     case Format::Icon: return "ico";
     case Format::Metafile: return "wmf";
+    case Format::Png: return "png";
     case Format::Jpeg: break;
     }
     return nullptr;
 }
 
 // Which rows of the image the decoder has filled in. The bitmap and icon decoders take a
-// file that ends early without complaint, leaving rows unfilled; the GIF decoder refuses a
+// file that ends early without complaint, leaving rows unfilled (and the PNG one is held to
+// the same check); the GIF decoder refuses a
 // cut file itself, and a metafile's records are counted before it is decoded.
 struct RowsFilled {
     std::vector<bool> rows;
@@ -128,7 +130,7 @@ HRESULT DecodeWithPixbuf(Format format, std::string_view bytes, DecodedPicture& 
                                      chunk.size(), nullptr);
     }
     ok = gdk_pixbuf_loader_close(loader.get(), nullptr) && ok;
-    const bool rowsChecked = format == Format::Bmp || format == Format::Icon;
+    const bool rowsChecked = format == Format::Bmp || format == Format::Icon || format == Format::Png;
     GdkPixbuf* pixbuf = ok && (!rowsChecked || filled.all()) ? gdk_pixbuf_loader_get_pixbuf(loader.get())
                                                              : nullptr;
     if (!pixbuf || gdk_pixbuf_get_width(pixbuf) <= 0 || gdk_pixbuf_get_height(pixbuf) <= 0 ||

@@ -12,7 +12,7 @@ namespace printing {
 
 // Rectangles are in device pixels, relative to the printable area's top-left corner.
 struct Drawing {
-    enum class Kind { Image, Text, Line };
+    enum class Kind { Image, Text, Line, Fill };
     Kind kind = Kind::Image;
     int x = 0;
     int y = 0;
@@ -21,7 +21,7 @@ struct Drawing {
     int sourceWidth = 0;   // the image's pixels used
     int sourceHeight = 0;
     std::string text;  // a text drawing's characters; its rectangle is the one it is cut to
-    // A line goes from (x, y) to (x + width, y + height).
+    // A line goes from (x, y) to (x + width, y + height); a fill covers its rectangle.
 };
 
 struct Page {

@@ -63,6 +63,16 @@ GObjectPtr<PangoLayout> layout(PangoContext* context, const Font& font, std::str
     gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
     pango_layout_set_text(l.get(), valid, -1);
     g_free(valid);
+    if (font.underline != Underline::None || font.strike) {
+        PangoAttrList* lines = pango_attr_list_new();
+        if (font.underline != Underline::None)
+            pango_attr_list_insert(lines, pango_attr_underline_new(font.underline == Underline::Double
+                                                                       ? PANGO_UNDERLINE_DOUBLE
+                                                                       : PANGO_UNDERLINE_SINGLE));
+        if (font.strike) pango_attr_list_insert(lines, pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(l.get(), lines);
+        pango_attr_list_unref(lines);
+    }
     return l;
 }
 

@@ -11,11 +11,15 @@
 
 namespace printing {
 
+enum class Underline { None, Single, Double };
+
 struct Font {
     std::string family = "sans-serif";
     double points = 10.0;
     bool bold = false;
     bool italic = false;
+    Underline underline = Underline::None;
+    bool strike = false;
 
     bool operator==(const Font&) const = default;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 namespace printing {
@@ -41,6 +42,10 @@ void releaseText(void* text) { delete static_cast<std::string*>(text); }
 
 const unsigned char* bytesOf(const std::string& s) {
     return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+void setColor(cairo_t* cr, std::uint32_t color) {
+    cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0);
 }
 
 }  // namespace
@@ -282,7 +287,7 @@ bool PdfJob::drawImage(std::shared_ptr<const Image> image, int xDest, int yDest,
 }
 
 bool PdfJob::drawText(const Font& font, const std::string& text, double x, double baseline,
-                      const Rectangle& clip) {
+                      const Rectangle& clip, std::uint32_t color, double angle) {
     if (failed_) return false;
     if (!inPage_ || clip.width <= 0 || clip.height <= 0) return refuse(ERROR_INVALID_PARAMETER);
     cairo_t* cr = cairo_->cr;
@@ -290,10 +295,11 @@ bool PdfJob::drawText(const Font& font, const std::string& text, double x, doubl
     cairo_save(cr);
     cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
     cairo_clip(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    setColor(cr, color);
     cairo_translate(cr, x, baseline);
-    // Text is set in points.
+    // Text is set in points, and turned there: device pixels may be longer down than across.
     cairo_scale(cr, setup.dpiX / kPointsPerInch, setup.dpiY / kPointsPerInch);
+    cairo_rotate(cr, -angle * std::numbers::pi / 180.0);
     showText(cr, font, text);
     cairo_restore(cr);
     if (!cairo_->check(cairo_status(cr))) return false;
@@ -309,25 +315,50 @@ bool PdfJob::drawText(const Font& font, const std::string& text, double x, doubl
 }
 
 bool PdfJob::drawLine(double x0, double y0, double x1, double y1, double width) {
+    return drawLine(x0, y0, x1, y1, Pen{width, 0x000000, {}});
+}
+
+bool PdfJob::drawLine(double x0, double y0, double x1, double y1, const Pen& pen) {
     if (failed_) return false;
-    if (!inPage_ || width <= 0) return refuse(ERROR_INVALID_PARAMETER);
+    if (!inPage_ || pen.width <= 0 ||
+        std::any_of(pen.dashes.begin(), pen.dashes.end(), [](double d) { return d < 0; }))
+        return refuse(ERROR_INVALID_PARAMETER);
     cairo_t* cr = cairo_->cr;
     cairo_save(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, width);
+    setColor(cr, pen.color);
+    cairo_set_line_width(cr, pen.width);
+    cairo_set_dash(cr, pen.dashes.data(), static_cast<int>(pen.dashes.size()), 0);
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
     cairo_stroke(cr);
     cairo_restore(cr);
     if (!cairo_->check(cairo_status(cr))) return false;
-    Drawing d;
-    d.kind = Drawing::Kind::Line;
-    d.x = static_cast<int>(std::lround(x0));
-    d.y = static_cast<int>(std::lround(y0));
-    d.width = static_cast<int>(std::lround(x1 - x0));
-    d.height = static_cast<int>(std::lround(y1 - y0));
-    document_.pages.back().drawings.push_back(std::move(d));
+    record(Drawing::Kind::Line, x0, y0, x1 - x0, y1 - y0);
     return true;
+}
+
+bool PdfJob::fillRectangle(double x, double y, double width, double height, std::uint32_t color) {
+    if (failed_) return false;
+    if (!inPage_ || width < 0 || height < 0) return refuse(ERROR_INVALID_PARAMETER);
+    cairo_t* cr = cairo_->cr;
+    cairo_save(cr);
+    setColor(cr, color);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    if (!cairo_->check(cairo_status(cr))) return false;
+    record(Drawing::Kind::Fill, x, y, width, height);
+    return true;
+}
+
+void PdfJob::record(Drawing::Kind kind, double x, double y, double width, double height) {
+    Drawing d;
+    d.kind = kind;
+    d.x = static_cast<int>(std::lround(x));
+    d.y = static_cast<int>(std::lround(y));
+    d.width = static_cast<int>(std::lround(width));
+    d.height = static_cast<int>(std::lround(height));
+    document_.pages.back().drawings.push_back(std::move(d));
 }
 
 bool PdfJob::endPage() {

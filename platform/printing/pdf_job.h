@@ -23,6 +23,14 @@ struct Rectangle {
     int height = 0;
 };
 
+// How a line is stroked, in device pixels: solid, or dashed with lengths drawn and left out
+// in turn.
+struct Pen {
+    double width = 1.0;
+    std::uint32_t color = 0x000000;  // 0xRRGGBB
+    std::vector<double> dashes;
+};
+
 class PdfJob {
 public:
     // The PDF is spooled in spoolFolder. While it is written out, goOn is asked now and then
@@ -40,12 +48,16 @@ public:
     // holds the image until the page is written out.
     bool drawImage(std::shared_ptr<const Image> image, int xDest, int yDest, int destWidth,
                    int destHeight, int xSrc, int ySrc, int srcWidth, int srcHeight);
-    // Sets one line of text (UTF-8) in the font with its baseline's left end at (x, baseline);
-    // what lies outside the clip rectangle is cut off.
+    // Sets one line of text (UTF-8) in the font and colour (0xRRGGBB) with its baseline's left
+    // end at (x, baseline), the baseline turned by the angle (degrees, counterclockwise) about
+    // that end; what lies outside the clip rectangle is cut off.
     bool drawText(const Font& font, const std::string& text, double x, double baseline,
-                  const Rectangle& clip);
-    // A straight line of the given width, all in device pixels.
+                  const Rectangle& clip, std::uint32_t color = 0x000000, double angle = 0.0);
+    // A straight black line of the given width, all in device pixels.
     bool drawLine(double x0, double y0, double x1, double y1, double width);
+    bool drawLine(double x0, double y0, double x1, double y1, const Pen& pen);
+    // A rectangle filled with the colour (0xRRGGBB), in device pixels.
+    bool fillRectangle(double x, double y, double width, double height, std::uint32_t color);
     bool endPage();
     // Ends the PDF and hands it over with the pages. False when anything failed on the way.
     bool finish(Document& out);
@@ -58,6 +70,8 @@ private:
     bool refuse(std::uint32_t error);
     // A failure that breaks the PDF.
     bool failWith(std::uint32_t error);
+    // Notes a line or fill on the page (device pixels, rounded).
+    void record(Drawing::Kind kind, double x, double y, double width, double height);
 
     std::unique_ptr<Cairo> cairo_;
     Document document_;

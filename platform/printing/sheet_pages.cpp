@@ -3,8 +3,11 @@
 #include <winerror.h>
 
 #include <algorithm>
-#include <cmath>
+#include <ctime>
+#include <memory>
 
+#include "printing/header_footer.h"
+#include "printing/page_headers.h"
 #include "printing/pdf_job.h"
 #include "printing/printer.h"
 
@@ -13,247 +16,22 @@ namespace printing {
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-// A cell's text keeps two of the spreadsheet's 96-per-inch pixels from its cell's left edge
-// and three from its right edge (its gridline among them), and one from its bottom.
-constexpr double kLeftInset = 1.5;
-constexpr double kRightInset = 2.25;
-constexpr double kBottomInset = 0.75;
-constexpr double kGridline = 0.5;
+// Where headers and footers reach when they keep to the standard margins rather than the page's.
+constexpr double kStandardSideMargin = 0.7;
 
-struct Band {
-    std::size_t first;
-    std::size_t end;
+struct PlannedPage {
+    std::size_t block;
+    BlockPage part;
 };
 
-// Splits lines into runs that fit into the room, each holding one line at least.
-std::vector<Band> bands(const std::vector<SheetLine>& lines, double room) {
-    std::vector<Band> out;
-    std::size_t first = 0;
-    double used = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > first && used + lines[i].size > room) {
-            out.push_back({first, i});
-            first = i;
-            used = 0;
-        }
-        used += lines[i].size;
-    }
-    if (first < lines.size()) out.push_back({first, lines.size()});
-    return out;
-}
-
-// Where each line starts, from the block's edge; one more entry for the far edge.
-std::vector<double> offsets(const std::vector<SheetLine>& lines) {
-    std::vector<double> out{0.0};
-    for (const auto& line : lines) out.push_back(out.back() + line.size);
-    return out;
-}
-
-double baselineIn(double top, double height, const FontMetrics& m, VerticalPlace place) {
-    switch (place) {
-    case VerticalPlace::Top:
-        return top + m.ascent;
-    case VerticalPlace::Center:
-        return top + (height - m.ascent - m.descent) / 2 + m.ascent;
-    case VerticalPlace::Bottom:
-        break;
-    }
-    return top + height - kBottomInset - m.descent;
-}
-
-// A cell's text as placed in its block: where its baseline starts, and the columns
-// [first, end) that it may cover.
-struct PlacedText {
-    const SheetCell* cell;
-    double left;
-    double baseline;
-    std::size_t first;
-    std::size_t end;
-};
-
-class BlockLayout {
-public:
-    BlockLayout(const SheetBlock& block, const std::vector<Font>& fonts,
-                const std::vector<FontMetrics>& metrics)
-        : block_(block), fonts_(fonts), metrics_(metrics), x_(offsets(block.columns)),
-          y_(offsets(block.rows)) {
-        for (std::size_t i = 0; i < block.cells.size(); ++i) place(i);
-    }
-
-    const std::vector<double>& x() const { return x_; }
-    const std::vector<double>& y() const { return y_; }
-    // Row by row, as the block's cells are.
-    const std::vector<PlacedText>& texts() const { return texts_; }
-
-private:
-    bool occupied(std::size_t index) const {
-        return index < block_.cells.size() && !block_.cells[index].text.empty();
-    }
-
-    void place(std::size_t index) {
-        const SheetCell& cell = block_.cells[index];
-        if (cell.text.empty() || cell.row >= block_.rows.size() ||
-            cell.column >= block_.columns.size())
-            return;
-        const Font& font = fonts_.at(cell.font);
-        const std::size_t c = cell.column;
-        const double room = block_.columns[c].size - kLeftInset - kRightInset;
-        const double baseline = baselineIn(y_[cell.row], block_.rows[cell.row].size,
-                                           metrics_.at(cell.font), cell.vertical);
-        PlacedText placed{&cell, 0.0, baseline, c, c + 1};
-        const double width = textWidth(font, cell.text);
-        if (width > room && cell.runsOn) {
-            // The empty neighbours of its row that it may cover.
-            const bool rowBefore = index > 0 && block_.cells[index - 1].row == cell.row;
-            const bool rowAfter =
-                index + 1 < block_.cells.size() && block_.cells[index + 1].row == cell.row;
-            const std::size_t leftLimit =
-                rowBefore && occupied(index - 1) ? block_.cells[index - 1].column + 1 : 0;
-            const std::size_t rightLimit = rowAfter && occupied(index + 1)
-                                               ? block_.cells[index + 1].column
-                                               : block_.columns.size();
-            const bool toRight = cell.horizontal != HorizontalPlace::Right;
-            const bool toLeft = cell.horizontal != HorizontalPlace::Left;
-            double covered = room;
-            while (covered < width) {
-                const bool right = toRight && placed.end < rightLimit;
-                const bool left = toLeft && placed.first > leftLimit;
-                if (!right && !left) break;
-                if (right) covered += block_.columns[placed.end++].size;
-                if (left) covered += block_.columns[--placed.first].size;
-            }
-        }
-        switch (cell.horizontal) {
-        case HorizontalPlace::Left:
-            placed.left = x_[c] + kLeftInset;
-            break;
-        case HorizontalPlace::Right:
-            placed.left = x_[c + 1] - kRightInset - width;
-            break;
-        case HorizontalPlace::Center:
-            placed.left = (x_[c] + kLeftInset + x_[c + 1] - kRightInset - width) / 2;
-            break;
-        }
-        texts_.push_back(std::move(placed));
-    }
-
-    const SheetBlock& block_;
-    const std::vector<Font>& fonts_;
-    const std::vector<FontMetrics>& metrics_;
-    std::vector<double> x_;
-    std::vector<double> y_;
-    std::vector<PlacedText> texts_;
-};
-
-// One page of a block: the rows and columns it shows, placed from the page's margins.
-class PageWriter {
-public:
-    PageWriter(PdfJob& job, const PageSetup& page, const PrintedSheet& sheet,
-               const FontMetrics& headingMetrics, const BlockLayout& layout, Band rows, Band columns)
-        : job_(job), page_(page), sheet_(sheet), headingMetrics_(headingMetrics), layout_(layout),
-          rows_(rows), columns_(columns) {
-        const double headingWidth = sheet.setup.headings ? sheet.headingWidth : 0.0;
-        const double headingHeight = sheet.setup.headings ? sheet.headingHeight : 0.0;
-        left_ = sheet.setup.left * kPointsPerInch + headingWidth;
-        top_ = sheet.setup.top * kPointsPerInch + headingHeight;
-        dx_ = left_ - layout.x()[columns.first];
-        dy_ = top_ - layout.y()[rows.first];
-    }
-
-    bool write(const SheetBlock& block) {
-        if (sheet_.setup.headings && !writeHeadings(block)) return false;
-        if (sheet_.setup.gridlines && !writeGrid()) return false;
-        const auto& x = layout_.x();
-        const auto& y = layout_.y();
-        const auto& texts = layout_.texts();
-        auto t = std::partition_point(texts.begin(), texts.end(),
-                                      [&](const PlacedText& p) { return p.cell->row < rows_.first; });
-        for (; t != texts.end() && t->cell->row < rows_.end; ++t) {
-            const std::size_t first = std::max(t->first, columns_.first);
-            const std::size_t end = std::min(t->end, columns_.end);
-            if (first >= end) continue;
-            const std::size_t row = t->cell->row;
-            if (!text(sheet_.fonts.at(t->cell->font), t->cell->text, t->left + dx_, t->baseline + dy_,
-                      x[first] + dx_, y[row] + dy_, x[end] - x[first], block.rows[row].size))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    double px(double points) const { return points * page_.dpiX / kPointsPerInch - page_.printableLeft; }
-    double py(double points) const { return points * page_.dpiY / kPointsPerInch - page_.printableTop; }
-
-    bool text(const Font& font, const std::string& s, double left, double baseline, double boxLeft,
-              double boxTop, double boxWidth, double boxHeight) {
-        const int x0 = static_cast<int>(std::floor(px(boxLeft)));
-        const int y0 = static_cast<int>(std::floor(py(boxTop)));
-        const int x1 = static_cast<int>(std::ceil(px(boxLeft + boxWidth)));
-        const int y1 = static_cast<int>(std::ceil(py(boxTop + boxHeight)));
-        if (x1 <= x0 || y1 <= y0) return true;
-        return job_.drawText(font, s, px(left), py(baseline), Rectangle{x0, y0, x1 - x0, y1 - y0});
-    }
-
-    bool line(double x0, double y0, double x1, double y1) {
-        return job_.drawLine(px(x0), py(y0), px(x1), py(y1), kGridline * page_.dpiX / kPointsPerInch);
-    }
-
-    bool writeGrid() {
-        const auto& x = layout_.x();
-        const auto& y = layout_.y();
-        const double left = x[columns_.first] + dx_, right = x[columns_.end] + dx_;
-        const double top = y[rows_.first] + dy_, bottom = y[rows_.end] + dy_;
-        for (std::size_t c = columns_.first; c <= columns_.end; ++c)
-            if (!line(x[c] + dx_, top, x[c] + dx_, bottom)) return false;
-        for (std::size_t r = rows_.first; r <= rows_.end; ++r)
-            if (!line(left, y[r] + dy_, right, y[r] + dy_)) return false;
-        return true;
-    }
-
-    // Column letters above, row numbers to the left, centred in boxes of their own.
-    bool writeHeadings(const SheetBlock& block) {
-        const Font& font = sheet_.fonts.at(0);
-        const auto& x = layout_.x();
-        const auto& y = layout_.y();
-        const double cornerLeft = left_ - sheet_.headingWidth;
-        const double cornerTop = top_ - sheet_.headingHeight;
-        const double right = x[columns_.end] + dx_;
-        const double bottom = y[rows_.end] + dy_;
-        auto centred = [&](const std::string& s, double boxLeft, double boxTop, double w, double h) {
-            const double left = boxLeft + (w - textWidth(font, s)) / 2;
-            return text(font, s, left, baselineIn(boxTop, h, headingMetrics_, VerticalPlace::Center), boxLeft, boxTop,
-                        w, h);
-        };
-        for (std::size_t c = columns_.first; c < columns_.end; ++c)
-            if (!centred(block.columns[c].heading, x[c] + dx_, cornerTop, block.columns[c].size,
-                         sheet_.headingHeight))
-                return false;
-        for (std::size_t r = rows_.first; r < rows_.end; ++r)
-            if (!centred(block.rows[r].heading, cornerLeft, y[r] + dy_, sheet_.headingWidth,
-                         block.rows[r].size))
-                return false;
-        // Their lines: around the corner, between the letters and between the numbers.
-        if (!line(cornerLeft, cornerTop, right, cornerTop) || !line(cornerLeft, cornerTop, cornerLeft, bottom) ||
-            !line(cornerLeft, top_, right, top_) || !line(left_, cornerTop, left_, bottom))
-            return false;
-        for (std::size_t c = columns_.first + 1; c <= columns_.end; ++c)
-            if (!line(x[c] + dx_, cornerTop, x[c] + dx_, top_)) return false;
-        for (std::size_t r = rows_.first + 1; r <= rows_.end; ++r)
-            if (!line(cornerLeft, y[r] + dy_, left_, y[r] + dy_)) return false;
-        return true;
-    }
-
-    PdfJob& job_;
-    const PageSetup& page_;
-    const PrintedSheet& sheet_;
-    const FontMetrics& headingMetrics_;
-    const BlockLayout& layout_;
-    Band rows_;
-    Band columns_;
-    double left_ = 0;
-    double top_ = 0;
-    double dx_ = 0;
-    double dy_ = 0;
+// A sheet's pages, planned before any is printed, since headers may tell their number.
+struct SheetPlan {
+    const PrintedSheet* sheet = nullptr;
+    PageSetup page;
+    std::vector<FontMetrics> metrics;  // by font
+    std::vector<BlockLayout> layouts;  // by block
+    double scale = 1.0;
+    std::vector<PlannedPage> pages;
 };
 
 PageSetup pageOf(const Printer& printer, const SheetPageSetup& setup) {
@@ -261,6 +39,214 @@ PageSetup pageOf(const Printer& printer, const SheetPageSetup& setup) {
     if (setup.paper)
         if (auto offered = printer.pageSetupFor(*setup.paper)) page = *offered;
     return setup.landscape ? landscape(page) : page;
+}
+
+double paperWidth(const PageSetup& page) { return page.pageWidth * kPointsPerInch / page.dpiX; }
+double paperHeight(const PageSetup& page) { return page.pageHeight * kPointsPerInch / page.dpiY; }
+
+// Points between the margins.
+double roomAcross(const SheetPlan& plan) {
+    return paperWidth(plan.page) - (plan.sheet->setup.left + plan.sheet->setup.right) * kPointsPerInch;
+}
+double roomDown(const SheetPlan& plan) {
+    return paperHeight(plan.page) - (plan.sheet->setup.top + plan.sheet->setup.bottom) * kPointsPerInch;
+}
+
+std::unique_ptr<SheetPlan> planSheet(const Printer& printer, const PrintedSheet& sheet) {
+    auto plan = std::make_unique<SheetPlan>();
+    plan->sheet = &sheet;
+    plan->page = pageOf(printer, sheet.setup);
+    for (const Font& font : sheet.fonts) plan->metrics.push_back(fontMetrics(font));
+    std::vector<BlockSpans> spans;  // refer to the layouts, which must stay where they are
+    plan->layouts.reserve(sheet.blocks.size());
+    for (const SheetBlock& block : sheet.blocks) {
+        const BlockLayout& layout = plan->layouts.emplace_back(block, sheet.fonts, plan->metrics);
+        const BlockPaging& paging = block.paging;
+        spans.push_back({{layout.y(), paging.firstRow, paging.titleRows, paging.rowBreaks},
+                         {layout.x(), paging.firstColumn, paging.titleColumns, paging.columnBreaks}});
+    }
+    const SheetPageSetup& setup = sheet.setup;
+    PagingSetup paging;
+    paging.width = roomAcross(*plan);
+    paging.height = roomDown(*plan);
+    paging.headingWidth = setup.headings ? sheet.headingWidth : 0.0;
+    paging.headingHeight = setup.headings ? sheet.headingHeight : 0.0;
+    paging.scale = setup.scale;
+    paging.fit = setup.fit;
+    paging.overThenDown = setup.overThenDown;
+    plan->scale = printScale(spans, paging);
+    for (std::size_t b = 0; b < spans.size(); ++b)
+        for (const BlockPage& part : blockPages(spans[b], paging, plan->scale))
+            if (printsAnything(plan->layouts[b], BlockPart{part.rows.lines.first, part.rows.lines.end,
+                                                           part.columns.lines.first, part.columns.lines.end}))
+                plan->pages.push_back({b, part});
+    return plan;
+}
+
+// A page's rows or columns as they follow each other on it: the titles, then its own.
+std::vector<LineRange> panes(const PageSpan& span) {
+    std::vector<LineRange> out;
+    if (!span.titles.empty()) out.push_back(span.titles);
+    out.push_back(span.lines);
+    return out;
+}
+
+double extent(const std::vector<double>& edges, const std::vector<LineRange>& panes) {
+    double sum = 0;
+    for (const LineRange& pane : panes) sum += edges[pane.end] - edges[pane.first];
+    return sum;
+}
+
+// A row or column as a page shows it: where it starts from the corner of the page's cells
+// (after the headings), its size and heading.
+struct ShownLine {
+    double start;
+    double size;
+    const std::string* heading;
+};
+
+std::vector<ShownLine> shownLines(const std::vector<SheetLine>& lines, const std::vector<LineRange>& panes) {
+    std::vector<ShownLine> out;
+    double start = 0;
+    for (const LineRange& pane : panes)
+        for (std::size_t i = pane.first; i < pane.end; ++i) {
+            out.push_back({start, lines[i].size, &lines[i].heading});
+            start += lines[i].size;
+        }
+    return out;
+}
+
+// One page: its cells in panes (title rows and columns, then its own), the headings, the
+// header and the footer.
+class PageWriter {
+public:
+    PageWriter(PdfJob& job, const SheetPlan& plan, const PlannedPage& planned)
+        : job_(job), plan_(plan), sheet_(*plan.sheet), setup_(sheet_.setup),
+          layout_(plan.layouts[planned.block]), rows_(panes(planned.part.rows)),
+          columns_(panes(planned.part.columns)) {
+        paper_.dpiX = plan.page.dpiX;
+        paper_.dpiY = plan.page.dpiY;
+        paper_.left = -plan.page.printableLeft;
+        paper_.top = -plan.page.printableTop;
+        headingWidth_ = setup_.headings ? sheet_.headingWidth : 0.0;
+        headingHeight_ = setup_.headings ? sheet_.headingHeight : 0.0;
+        const double width = (headingWidth_ + extent(layout_.x(), columns_)) * plan.scale;
+        const double height = (headingHeight_ + extent(layout_.y(), rows_)) * plan.scale;
+        left_ = setup_.left * kPointsPerInch;
+        top_ = setup_.top * kPointsPerInch;
+        if (setup_.centerHorizontally) left_ += std::max(0.0, (roomAcross(plan) - width) / 2);
+        if (setup_.centerVertically) top_ += std::max(0.0, (roomDown(plan) - height) / 2);
+    }
+
+    bool write(const HeaderValues& values, bool firstOfSheet) {
+        if (setup_.headings && !writeHeadings()) return false;
+        double y = headingHeight_;
+        for (const LineRange& rows : rows_) {
+            double x = headingWidth_;
+            for (const LineRange& columns : columns_) {
+                const PageMapping to = mappingAt(x - layout_.x()[columns.first], y - layout_.y()[rows.first]);
+                if (!drawCells(job_, to, layout_, sheet_.fonts, BlockPart{rows.first, rows.end, columns.first, columns.end},
+                               setup_.gridlines))
+                    return false;
+                x += layout_.x()[columns.end] - layout_.x()[columns.first];
+            }
+            y += layout_.y()[rows.end] - layout_.y()[rows.first];
+        }
+        return writeHeaderFooter(values, firstOfSheet);
+    }
+
+private:
+    // The sheet's points, scaled, with (dx, dy) of them at the corner of the page's print-out.
+    PageMapping mappingAt(double dx, double dy) const {
+        PageMapping m;
+        m.dpiX = paper_.dpiX;
+        m.dpiY = paper_.dpiY;
+        m.scale = plan_.scale;
+        m.left = paper_.x(left_) + m.width(dx);
+        m.top = paper_.y(top_) + dy * plan_.scale * m.dpiY / kPointsPerInch;
+        return m;
+    }
+
+    // Column letters above, row numbers to the left, centred in boxes of their own.
+    bool writeHeadings() {
+        const PageMapping to = mappingAt(0, 0);
+        const Font& font = sheet_.fonts.at(0);
+        const FontMetrics& metrics = plan_.metrics.at(0);
+        const auto columns = shownLines(layout_.block().columns, columns_);
+        const auto rows = shownLines(layout_.block().rows, rows_);
+        const double right = headingWidth_ + extent(layout_.x(), columns_);
+        const double bottom = headingHeight_ + extent(layout_.y(), rows_);
+        auto centred = [&](const std::string& s, double boxLeft, double boxTop, double w, double h) {
+            const double left = boxLeft + (w - textWidth(font, s)) / 2;
+            return drawClippedText(job_, to, font, s, left, baselineIn(boxTop, h, metrics, VerticalPlace::Center),
+                                   boxLeft, boxTop, w, h);
+        };
+        for (const ShownLine& c : columns)
+            if (!centred(*c.heading, headingWidth_ + c.start, 0, c.size, headingHeight_)) return false;
+        for (const ShownLine& r : rows)
+            if (!centred(*r.heading, 0, headingHeight_ + r.start, headingWidth_, r.size)) return false;
+        // Their lines: around the corner, between the letters and between the numbers.
+        auto line = [&](double x0, double y0, double x1, double y1) { return drawGridLine(job_, to, x0, y0, x1, y1); };
+        if (!line(0, 0, right, 0) || !line(0, 0, 0, bottom) || !line(0, headingHeight_, right, headingHeight_) ||
+            !line(headingWidth_, 0, headingWidth_, bottom))
+            return false;
+        for (const ShownLine& c : columns) {
+            const double x = headingWidth_ + c.start + c.size;
+            if (!line(x, 0, x, headingHeight_)) return false;
+        }
+        for (const ShownLine& r : rows) {
+            const double y = headingHeight_ + r.start + r.size;
+            if (!line(0, y, headingWidth_, y)) return false;
+        }
+        return true;
+    }
+
+    bool writeHeaderFooter(const HeaderValues& values, bool firstOfSheet) {
+        const HeaderFooterCodes& codes = setup_.headerFooter;
+        const bool first = firstOfSheet && codes.differentFirst;
+        const bool even = !first && codes.differentOddEven && values.page % 2 == 0;
+        const std::string& header = first ? codes.firstHeader : even ? codes.evenHeader : codes.oddHeader;
+        const std::string& footer = first ? codes.firstFooter : even ? codes.evenFooter : codes.oddFooter;
+        if (header.empty() && footer.empty()) return true;
+        HeaderFrame frame;
+        frame.left = (codes.alignWithMargins ? setup_.left : kStandardSideMargin) * kPointsPerInch;
+        frame.right =
+            paperWidth(plan_.page) - (codes.alignWithMargins ? setup_.right : kStandardSideMargin) * kPointsPerInch;
+        frame.top = setup_.header * kPointsPerInch;
+        frame.bottom = paperHeight(plan_.page) - setup_.footer * kPointsPerInch;
+        const PageSetup& page = plan_.page;
+        const Rectangle clip{-page.printableLeft, -page.printableTop, page.pageWidth, page.pageHeight};
+        const double fontScale = codes.scaleWithDoc ? plan_.scale : 1.0;
+        const Font& font = sheet_.fonts.at(0);
+        return drawHeader(job_, paper_, clip, parseHeaderFooter(header), values, font, fontScale, frame) &&
+               drawFooter(job_, paper_, clip, parseHeaderFooter(footer), values, font, fontScale, frame);
+    }
+
+    PdfJob& job_;
+    const SheetPlan& plan_;
+    const PrintedSheet& sheet_;
+    const SheetPageSetup& setup_;
+    const BlockLayout& layout_;
+    std::vector<LineRange> rows_;
+    std::vector<LineRange> columns_;
+    PageMapping paper_;  // points of the paper from its corner
+    double headingWidth_ = 0;
+    double headingHeight_ = 0;
+    // Points of the paper where the print-out's corner (the headings' or the cells') goes.
+    double left_ = 0;
+    double top_ = 0;
+};
+
+// Today's date and the time as headers show them ("3/15/2024", "6:05 PM").
+void setNow(HeaderValues& values) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    values.date = std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" +
+                  std::to_string(local.tm_year + 1900);
+    const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    values.time = std::to_string(hour) + ":" + (local.tm_min < 10 ? "0" : "") + std::to_string(local.tm_min) +
+                  (local.tm_hour < 12 ? " AM" : " PM");
 }
 
 }  // namespace
@@ -281,37 +267,39 @@ SheetPrintout printSheets(Printer& printer, const std::string& documentName,
     SheetPrintout result;
     result.printer = printer.name();
 
-    PdfJob job(documentName, printer.spoolFolder());
+    std::vector<std::unique_ptr<SheetPlan>> plans;
+    std::size_t total = 0;
     for (const PrintedSheet& sheet : sheets) {
-        const PageSetup page = pageOf(printer, sheet.setup);
-        const double width = page.pageWidth * kPointsPerInch / page.dpiX -
-                             (sheet.setup.left + sheet.setup.right) * kPointsPerInch -
-                             (sheet.setup.headings ? sheet.headingWidth : 0.0);
-        const double height = page.pageHeight * kPointsPerInch / page.dpiY -
-                              (sheet.setup.top + sheet.setup.bottom) * kPointsPerInch -
-                              (sheet.setup.headings ? sheet.headingHeight : 0.0);
-        std::vector<FontMetrics> metrics;
-        for (const Font& font : sheet.fonts) metrics.push_back(fontMetrics(font));
-        for (const SheetBlock& block : sheet.blocks) {
-            if (block.rows.empty() || block.columns.empty()) continue;
-            const BlockLayout layout(block, sheet.fonts, metrics);
-            for (const Band& columns : bands(block.columns, width)) {
-                for (const Band& rows : bands(block.rows, height)) {
-                    if (!job.startPage(page)) {
-                        result.error = job.error();
-                        return result;
-                    }
-                    ++result.pages;
-                    PageWriter writer(job, page, sheet, metrics.at(0), layout, rows, columns);
-                    if (!writer.write(block) || !job.endPage()) {
-                        result.error = job.error();
-                        return result;
-                    }
-                }
+        plans.push_back(planSheet(printer, sheet));
+        total += plans.back()->pages.size();
+    }
+    if (total == 0) return result;
+
+    PdfJob job(documentName, printer.spoolFolder());
+    HeaderValues values;
+    values.file = documentName;
+    setNow(values);
+    int next = 1;  // the next page's number
+    for (const auto& plan : plans) {
+        if (plan->pages.empty()) continue;
+        next = plan->sheet->setup.firstPageNumber.value_or(next);
+        values.sheet = plan->sheet->name;
+        for (const PlannedPage& planned : plan->pages) {
+            values.page = next++;
+            // The number the print-out's last page bears, counting on from this one.
+            values.pages = values.page + static_cast<int>(total) - 1 - result.pages;
+            if (!job.startPage(plan->page)) {
+                result.error = job.error();
+                return result;
+            }
+            ++result.pages;
+            PageWriter writer(job, *plan, planned);
+            if (!writer.write(values, &planned == &plan->pages.front()) || !job.endPage()) {
+                result.error = job.error();
+                return result;
             }
         }
     }
-    if (result.pages == 0) return result;
     Document document;
     result.error = job.finish(document) ? printer.print(document) : job.error();
     return result;

@@ -1,6 +1,8 @@
 // _Workbook.PrintOut: worksheets on paper as the application lays them out, read back from
 // the PDF that the printer receives.
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <stdexcept>
 
 #include "excel_fixture.h"
@@ -25,6 +27,16 @@ const std::string& printOutWorkbook() {
 const pdf_reader::Word* find(const pdf_reader::PageContent& page, const std::string& text) {
     auto w = std::find_if(page.words.begin(), page.words.end(), [&](const auto& word) { return word.text == text; });
     return w == page.words.end() ? nullptr : &*w;
+}
+
+// Whether the page shows the text as a whole: "R1C2" and not as part of "R1C20". Cells set
+// close together may come out of the PDF as one word, so the page's text is searched.
+bool shows(const pdf_reader::PageContent& page, const std::string& text) {
+    for (std::size_t at = page.text.find(text); at != std::string::npos; at = page.text.find(text, at + 1)) {
+        const std::size_t end = at + text.size();
+        if (end == page.text.size() || !std::isdigit(static_cast<unsigned char>(page.text[end]))) return true;
+    }
+    return false;
 }
 
 class PrintOut : public ExcelTest {
@@ -169,6 +181,102 @@ TEST_F(PrintOut, NumbersShowAsTheirFormatsSayInTheWorkbooksDateSystem) {
     ASSERT_EQ(pages.size(), 1u);
     for (const auto& c : cases)
         for (const std::string& word : c.words) EXPECT_TRUE(find(pages[0], word)) << word << " of " << c.format;
+}
+
+// One workbook per case, each a grid of "R<row>C<column>" texts on letter paper with margins of
+// 0.75 inch across and 1 inch down, columns of 48 points and rows of 15: 10 columns and 43 rows
+// a page at 100 %.
+class PageSetupPrintOut : public ExcelTest {
+protected:
+    void SetUp() override {
+        ExcelTest::SetUp();
+        printer_ = printers_.addRecordingPrinter("Recorder");
+        printers_.setDefaultPrinter("Recorder");
+    }
+    std::vector<pdf_reader::PageContent> printOut(const std::string& name) {
+        Ref workbook = open(workbookFolder("page-setups") + "/" + name + ".xlsx");
+        const std::size_t before = printer_->jobs().size();
+        EXPECT_EQ(call(workbook.get(), dispid::PrintOut, kMethod).status, S_OK);
+        if (printer_->jobs().size() != before + 1) return {};
+        return pdf_reader::readPdf(printer_->jobs().back().pdf);
+    }
+
+    printing_testing::PrinterEnvironment printers_;
+    std::shared_ptr<printing_testing::RecordingPrinter> printer_;
+};
+
+struct PageWords {
+    std::vector<const char*> shown;
+    std::vector<const char*> notShown;
+};
+
+struct PageSetupCase {
+    const char* workbook;
+    std::size_t pages;
+    std::vector<PageWords> words;  // of the first pages
+    std::function<void(const std::vector<pdf_reader::PageContent>&)> more;
+};
+
+TEST_F(PageSetupPrintOut, PagesAsThePageSetupAsks) {
+    const PageSetupCase cases[] = {
+        // Hidden and very hidden sheets print nothing.
+        {"hidden", 1, {{{"R3C3"}, {"secret", "deep"}}}, {}},
+        // A formatted empty cell far down and right stretches nothing.
+        {"far_format", 1, {{{"R1C1", "R3C3"}, {}}}, {}},
+        // Fitting 960 by 1500 points into 504 by 648: 43 %.
+        {"fit_one_page", 1, {{{"R1C1", "R100C20", "R1C20"}, {}}},
+         [](const auto& pages) { EXPECT_NEAR(pages[0].words.at(0).fontSize, 11 * 0.43, 0.01); }},
+        // One page wide at 52 %: 83 rows a page, every column on each.
+        {"fit_width", 2, {{{"R1C20", "R83C20"}, {"R84C1"}}, {{"R84C1", "R84C20", "R150C20"}, {}}}, {}},
+        // At 50 %, 21 columns and 86 rows a page, against 10 and 43 at 100 %.
+        {"half_scale", 6, {{{"R86C21"}, {"R87C1", "R1C22"}}, {{"R87C1"}, {}}, {{"R200C1"}, {}}, {{"R1C22"}, {}}}, {}},
+        // Headers and footers: "Page n of 3" at the top, the sheet's name at the bottom right.
+        {"headers", 3, {{{"Page 1 of 3", "Results"}, {}}, {{"Page 2 of 3"}, {}}, {{"Page 3 of 3"}, {}}},
+         [](const auto& pages) {
+             const auto* page = find(pages[0], "Page");
+             const auto* name = find(pages[0], "Results");
+             ASSERT_TRUE(page && name);
+             EXPECT_NEAR(page->top, 36, 3);  // the header margin of 0.5 inch
+             EXPECT_NEAR(name->bottom, 792 - 36, 3);
+             EXPECT_NEAR(name->right, 612 - 54, 1);
+         }},
+        // Row 1 repeated: 42 rows under it on the next pages.
+        {"titles", 3, {{{"Head1", "R43C1"}, {"R44C1"}}, {{"Head1", "Head2", "R44C1", "R85C2"}, {"R43C1", "R86C1"}},
+                       {{"Head1", "R86C1", "R100C2"}, {}}}, {}},
+        // Over, then down.
+        {"over_then_down", 4, {{{"R1C1", "R43C10"}, {"R1C11"}}, {{"R1C11", "R43C15"}, {"R44C1"}}, {{"R44C1"}, {}}}, {}},
+        // Two columns of 48 and two rows of 15 in the middle of the room.
+        {"centred", 1, {{{"R1C1"}, {}}},
+         [](const auto& pages) {
+             const auto* corner = find(pages[0], "R1C1");
+             const auto* last = find(pages[0], "R2C2");
+             ASSERT_TRUE(corner && last);
+             EXPECT_NEAR(corner->left, 54 + (504 - 96) / 2.0 + 1.5, 0.5);
+             EXPECT_NEAR(last->bottom, 72 + (648 - 30) / 2.0 + 30, 3);
+         }},
+        // Manual breaks after row 10 and column C.
+        {"breaks", 4, {{{"R10C3"}, {"R11C1", "R1C4"}}, {{"R11C1", "R30C3"}, {"R1C4"}}, {{"R1C4", "R10C12"}, {"R11C4"}},
+                       {{"R11C4", "R30C12"}, {}}}, {}},
+        // A picture reaching past the first page's columns takes a second page.
+        {"picture_reach", 2, {{{"R1C1"}, {}}},
+         [this](const auto&) {
+             const auto& drawings = printer_->jobs().back().pages.at(1).drawings;
+             ASSERT_EQ(drawings.size(), 1u);
+             EXPECT_EQ(drawings[0].kind, printing::Drawing::Kind::Image);
+         }},
+    };
+    for (const PageSetupCase& c : cases) {
+        SCOPED_TRACE(c.workbook);
+        const auto pages = printOut(c.workbook);
+        EXPECT_EQ(pages.size(), c.pages);
+        if (pages.size() != c.pages) continue;
+        for (std::size_t p = 0; p < c.words.size(); ++p) {
+            for (const char* text : c.words[p].shown) EXPECT_TRUE(shows(pages[p], text)) << "page " << p + 1 << ": " << text;
+            for (const char* text : c.words[p].notShown)
+                EXPECT_FALSE(shows(pages[p], text)) << "page " << p + 1 << ": " << text;
+        }
+        if (c.more) c.more(pages);
+    }
 }
 
 }  // namespace

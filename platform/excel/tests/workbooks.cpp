@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -59,6 +60,21 @@ const std::string& fixturePath() {
             throw std::runtime_error("openpyxl could not write the fixture: " + output);
         return file;
     }();
+    return path;
+}
+
+const std::string& workbookFolder(const std::string& command) {
+    static std::map<std::string, std::pair<ScratchFolder, std::string>> folders;  // and their paths
+    auto [entry, added] = folders.try_emplace(command);
+    auto& [folder, path] = entry->second;
+    if (added) {
+        std::string output;
+        if (runWorkbooksScript({command, folder.path().string()}, &output) != 0) {
+            folders.erase(entry);
+            throw std::runtime_error("openpyxl could not write the workbooks: " + output);
+        }
+        path = folder.path().string();
+    }
     return path;
 }
 

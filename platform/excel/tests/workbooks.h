@@ -29,6 +29,10 @@ private:
 // per test program and shared read-only.
 const std::string& fixturePath();
 
+// The folder of workbooks that tests/workbooks.py writes for `command` (one per case), written
+// once per test program and shared read-only.
+const std::string& workbookFolder(const std::string& command);
+
 std::string fileBytes(const std::string& path);
 
 }  // namespace excel_tests

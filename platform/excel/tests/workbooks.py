@@ -5,6 +5,8 @@ usage: workbooks.py fixture PATH          the small workbook most tests open
        workbooks.py template PATH         the round trip's template
        workbooks.py check-copy PATH       checks the round trip's saved copy
        workbooks.py print-out PATH        sheets for the print-out's tests
+       workbooks.py page-setups FOLDER    one workbook per page setup case, named after it
+       workbooks.py cell-looks FOLDER     one workbook per case of the print-out's cells
 """
 import sys
 
@@ -13,6 +15,9 @@ from openpyxl.chart import BarChart, Reference
 from openpyxl.styles import Font
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
 from openpyxl.worksheet.page import PageMargins
+from openpyxl.worksheet.pagebreak import Break
+
+from cell_looks import EMU_PER_PIXEL, add_drawing, cell_looks, cell_point, picture_xml
 
 
 def fixture(path):
@@ -105,6 +110,80 @@ def print_out(path):
     wb.save(path)
 
 
+def grid(sheet, rows, columns):
+    for row in range(1, rows + 1):
+        for column in range(1, columns + 1):
+            sheet.cell(row=row, column=column, value="R%dC%d" % (row, column))
+
+
+def page_setups(folder):
+    # Letter paper (the tests' printer), openpyxl's margins of 0.75 inch across and 1 inch down,
+    # columns of 48 points and rows of 15: 10 columns and 43 rows a page at 100 %.
+    def book(name, rows, columns, setup):
+        wb = Workbook()
+        grid(wb.active, rows, columns)
+        setup(wb, wb.active)
+        wb.save("%s/%s.xlsx" % (folder, name))
+
+    def hidden(wb, sheet):
+        for title, state, word in (("Hidden", "hidden", "secret"), ("Deep", "veryHidden", "deep")):
+            other = wb.create_sheet(title)
+            other["A1"] = word
+            other.sheet_state = state
+
+    def far_format(wb, sheet):
+        sheet["A300"].font = Font(bold=True)
+        sheet["Z50"].number_format = "0.00"
+
+    def fit(wide, tall):
+        def setup(wb, sheet):
+            sheet.sheet_properties.pageSetUpPr.fitToPage = True
+            sheet.page_setup.fitToWidth = wide
+            sheet.page_setup.fitToHeight = tall
+        return setup
+
+    def half_scale(wb, sheet):
+        sheet.page_setup.scale = 50
+
+    def headers(wb, sheet):
+        sheet.title = "Results"
+        sheet.oddHeader.center.text = "Page &P of &N"
+        sheet.oddFooter.right.text = "&A"
+
+    def titles(wb, sheet):
+        sheet["A1"] = "Head1"
+        sheet["B1"] = "Head2"
+        sheet.print_title_rows = "1:1"
+
+    def over_then_down(wb, sheet):
+        sheet.page_setup.pageOrder = "overThenDown"
+
+    def centred(wb, sheet):
+        sheet.print_options.horizontalCentered = True
+        sheet.print_options.verticalCentered = True
+
+    def breaks(wb, sheet):
+        sheet.row_breaks.append(Break(id=10))
+        sheet.col_breaks.append(Break(id=3))
+
+    book("hidden", 3, 3, hidden)
+    book("far_format", 3, 3, far_format)
+    book("fit_one_page", 100, 20, fit(1, 1))
+    book("fit_width", 150, 20, fit(1, 0))
+    book("half_scale", 200, 40, half_scale)
+    book("headers", 100, 2, headers)
+    book("titles", 100, 2, titles)
+    book("over_then_down", 60, 15, over_then_down)
+    book("centred", 2, 2, centred)
+    book("breaks", 30, 12, breaks)
+    book("picture_reach", 1, 1, lambda wb, sheet: None)
+    # A picture at A1 as wide as 11 columns: the printed range reaches as far.
+    add_drawing("%s/picture_reach.xlsx" % folder,
+                ['<xdr:oneCellAnchor>%s<xdr:ext cx="%d" cy="%d"/>%s</xdr:oneCellAnchor>'
+                 % (cell_point("from", 0, 0), 700 * EMU_PER_PIXEL, 100 * EMU_PER_PIXEL, picture_xml(1))],
+                [(255, 0, 0)])
+
+
 def check(condition, what):
     if not condition:
         print("mismatch:", what)
@@ -141,4 +220,4 @@ def check_copy(path):
 
 if __name__ == "__main__":
     {"fixture": fixture, "dates1904": dates1904, "template": template, "check-copy": check_copy,
-     "print-out": print_out}[sys.argv[1]](sys.argv[2])
+     "print-out": print_out, "page-setups": page_setups, "cell-looks": cell_looks}[sys.argv[1]](sys.argv[2])

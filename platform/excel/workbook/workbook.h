@@ -148,6 +148,9 @@ public:
     // Widths in characters of the standard font's digits, as the spreadsheet's ColumnWidth
     // speaks of them (the file stores them with the cell padding added).
     double columnWidth(int32_t column) const;
+    // The width the file gives the column (characters of the workbook's own digit, with the
+    // cell padding), while nobody has set it since; nothing otherwise.
+    std::optional<double> fileColumnWidth(int32_t column) const;
     // Throws std::invalid_argument for a width outside 0..255.
     void setColumnWidth(int32_t firstColumn, int32_t lastColumn, double width);
 

@@ -325,6 +325,13 @@ double Worksheet::columnWidth(int32_t column) const {
     return width < 0.0 ? defaultWidth_ : width;
 }
 
+std::optional<double> Worksheet::fileColumnWidth(int32_t column) const {
+    checkColumns(column, column);
+    const double width = columnInfo_.at(column).fileWidth;
+    if (width < 0.0) return std::nullopt;
+    return width;
+}
+
 void Worksheet::setColumnWidth(int32_t firstColumn, int32_t lastColumn, double width) {
     checkColumns(firstColumn, lastColumn);
     if (!(width >= 0.0 && width <= 255.0)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf_reader.h"
+#include "picture/image_file.h"
 #include "picture/tests/picture_files.h"
 #include "picture/testing.h"
 #include "printing/testing.h"
@@ -380,6 +381,50 @@ TEST_F(RenderTest, NoDeviceContextOrOneWithoutAPageFails) {
     HDC screen = GetDC(nullptr);
     EXPECT_TRUE(FAILED(picture_->Render(screen, 0, 0, 10, 10, 0, hmHeight_, hmWidth_, -hmHeight_, nullptr)));
     ReleaseDC(nullptr, screen);
+}
+
+TEST(DecodeImageFile, PicturesPlacedInDocumentsInTheirFourFormatsAndNothingElse) {
+    const std::string png = saved("png", 20, 10);
+    std::string huge = png;  // declares 100000 x 100000 pixels
+    for (std::size_t at : {16, 20}) huge.replace(at, 4, std::string("\0\x01\x86\xA0", 4));
+    const struct {
+        const char* what;
+        std::string bytes;
+        int width;  // 0: refused
+        int height;
+    } cases[] = {
+        {"PNG", png, 20, 10},
+        {"bitmap", saved("bmp", 8, 6), 8, 6},
+        {"JPEG", saved("jpeg", 16, 16), 16, 16},
+        {"GIF", picture_files::Gif(12, 7), 12, 7},
+        {"truncated PNG", png.substr(0, png.size() / 2), 0, 0},
+        {"PNG beyond the pixel budget", huge, 0, 0},
+        {"icon, which documents do not place", picture_files::Icon(16, 16), 0, 0},
+        {"text", "no picture", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::testing::internal::CaptureStderr();
+        const auto image = picture::decodeImageFile(c.bytes);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        if (c.width == 0) {
+            EXPECT_FALSE(image);
+            continue;
+        }
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        EXPECT_EQ(image->pixels.size(), static_cast<std::size_t>(c.width) * c.height);
+    }
+    // The PNG's own colours; a JPEG's file rides with its pixels.
+    const auto decoded = picture::decodeImageFile(png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixels.front(), kRed);
+    EXPECT_EQ(decoded->pixels.back(), kBlue);
+    const std::string jpeg = saved("jpeg", 16, 16);
+    const auto decodedJpeg = picture::decodeImageFile(jpeg);
+    ASSERT_TRUE(decodedJpeg);
+    EXPECT_EQ(decodedJpeg->jpeg, jpeg);
 }
 
 }  // namespace

@@ -55,6 +55,28 @@ std::vector<Word> words(PopplerPage* page, const std::string& text) {
     return out;
 }
 
+// The page on white at `scale` pixels per point, `width` by `height` pixels; the caller
+// destroys the surface.
+cairo_surface_t* renderPage(PopplerPage* page, double scale, int& width, int& height) {
+    double w = 0, h = 0;
+    poppler_page_get_size(page, &w, &h);
+    width = static_cast<int>(w * scale) + 1;
+    height = static_cast<int>(h * scale) + 1;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    poppler_page_render_for_printing(page, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+const unsigned* pixelRow(cairo_surface_t* s, int y) {
+    return reinterpret_cast<const unsigned*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+}
+
 }  // namespace
 
 std::vector<PageContent> readPdf(const std::string& bytes) {
@@ -109,34 +131,74 @@ std::string readFile(const std::string& path) {
 namespace pdf_reader {
 
 unsigned colorAt(const std::string& bytes, int pageIndex, double xPoints, double yPoints) {
+    return RenderedPage(bytes, pageIndex).at(xPoints, yPoints);
+}
+
+RenderedPage::RenderedPage(const std::string& bytes, int pageIndex, int pixelsPerPoint) : scale_(pixelsPerPoint) {
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
     g_bytes_unref(data);
-    if (!doc) return 0xFFFFFFFF;
-    PopplerPage* page = poppler_document_get_page(doc, pageIndex);
-    unsigned color = 0xFFFFFFFF;
-    if (page) {
-        double w = 0, h = 0;
-        poppler_page_get_size(page, &w, &h);
-        const int x = static_cast<int>(xPoints), y = static_cast<int>(yPoints);
-        if (x >= 0 && y >= 0 && x < static_cast<int>(w) && y < static_cast<int>(h)) {
-            cairo_surface_t* s = cairo_image_surface_create(
-                CAIRO_FORMAT_RGB24, static_cast<int>(w) + 1, static_cast<int>(h) + 1);
-            cairo_t* cr = cairo_create(s);
-            cairo_set_source_rgb(cr, 1, 1, 1);
-            cairo_paint(cr);
-            poppler_page_render_for_printing(page, cr);
-            cairo_destroy(cr);
-            cairo_surface_flush(s);
-            const unsigned char* row =
-                cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-            color = reinterpret_cast<const unsigned*>(row)[x] & 0xFFFFFF;
-            cairo_surface_destroy(s);
+    if (!doc) return;
+    if (PopplerPage* page = poppler_document_get_page(doc, pageIndex)) {
+        cairo_surface_t* s = renderPage(page, scale_, width_, height_);
+        pixels_.resize(static_cast<std::size_t>(width_) * height_);
+        for (int y = 0; y < height_; ++y) {
+            const unsigned* row = pixelRow(s, y);
+            for (int x = 0; x < width_; ++x) pixels_[static_cast<std::size_t>(y) * width_ + x] = row[x] & 0xFFFFFF;
         }
+        cairo_surface_destroy(s);
         g_object_unref(page);
     }
     g_object_unref(doc);
-    return color;
+}
+
+unsigned RenderedPage::at(double xPoints, double yPoints) const {
+    const int x = static_cast<int>(xPoints * scale_), y = static_cast<int>(yPoints * scale_);
+    if (x < 0 || y < 0 || x >= width_ - 1 || y >= height_ - 1) return 0xFFFFFFFF;
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+bool RenderedPage::shows(unsigned color, double left, double top, double right, double bottom) const {
+    for (double y = top; y < bottom; y += 1.0 / scale_)
+        for (double x = left; x < right; x += 1.0 / scale_)
+            if (at(x, y) == color) return true;
+    return false;
+}
+
+}  // namespace pdf_reader
+
+namespace pdf_reader {
+
+namespace {
+
+bool showsInk(PopplerPage* page, double scale) {
+    int width = 0, height = 0;
+    cairo_surface_t* s = renderPage(page, scale, width, height);
+    bool ink = false;
+    for (int y = 0; y < height && !ink; ++y) {
+        const unsigned* row = pixelRow(s, y);
+        for (int x = 0; x < width && !ink; ++x) ink = (row[x] & 0xFFFFFF) != 0xFFFFFF;
+    }
+    cairo_surface_destroy(s);
+    return ink;
+}
+
+}  // namespace
+
+std::vector<bool> pagesWithInk(const std::string& bytes) {
+    std::vector<bool> inked;
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
+    g_bytes_unref(data);
+    if (!doc) return inked;
+    for (int i = 0; i < poppler_document_get_n_pages(doc); ++i) {
+        PopplerPage* page = poppler_document_get_page(doc, i);
+        // Coarse first; a page that looks blank is looked at again closely.
+        inked.push_back(showsInk(page, 0.5) || showsInk(page, 4));
+        g_object_unref(page);
+    }
+    g_object_unref(doc);
+    return inked;
 }
 
 }  // namespace pdf_reader

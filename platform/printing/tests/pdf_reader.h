@@ -48,4 +48,28 @@ namespace pdf_reader {
 // The colour (0xRRGGBB) that the page shows at a point, rendered at one pixel per point.
 unsigned colorAt(const std::string& bytes, int pageIndex, double xPoints, double yPoints);
 
+// A page rendered on white at a number of pixels per point, for looking at many points.
+class RenderedPage {
+public:
+    RenderedPage(const std::string& bytes, int pageIndex, int pixelsPerPoint = 1);
+    // 0xRRGGBB at a point; 0xFFFFFFFF off the page or for a page that did not render.
+    unsigned at(double xPoints, double yPoints) const;
+    // Whether any pixel of the rectangle (points) has the colour.
+    bool shows(unsigned color, double left, double top, double right, double bottom) const;
+
+private:
+    int scale_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<unsigned> pixels_;
+};
+
+}  // namespace pdf_reader
+
+namespace pdf_reader {
+
+// For each page, whether anything shows on it: a pixel that is not white, rendered at half a
+// pixel per point, or at four where that shows none.
+std::vector<bool> pagesWithInk(const std::string& bytes);
+
 }  // namespace pdf_reader

@@ -24,16 +24,6 @@ namespace {
 
 constexpr int kShards = 8;
 
-std::vector<std::filesystem::path> corpusFiles() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(XLSX_CORPUS)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".xlsx" || extension == ".xlsm")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::string readText(const std::string& path) {
     std::ifstream in(path);
     std::ostringstream text;
@@ -47,7 +37,7 @@ TEST_P(CorpusTest, CopiesKeepWhatTabDepositDidNotChange) {
     // What a file may make the reader or openpyxl hold stays within bounds.
     const rlimit memory{rlim_t{4} << 30, rlim_t{4} << 30};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &memory), 0);
-    const auto files = corpusFiles();
+    const auto files = workbook_files::workbooksBelow(XLSX_CORPUS);
     ASSERT_GT(files.size(), 1000u);
     workbook_files::TempFolder folder;
 

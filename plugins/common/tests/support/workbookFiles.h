@@ -57,6 +57,9 @@ std::vector<Sheet> read(const std::string& file);
 // The file's bytes, to show it was not written.
 std::string bytes(const std::string& file);
 
+// The workbooks (.xlsx and .xlsm) below a folder, sorted by path.
+std::vector<std::filesystem::path> workbooksBelow(const std::string& folder);
+
 // Runs the interpreter that has openpyxl as `python3 -c <arguments...>` (the script first), without a shell;
 // gives its standard output. Throws when the script fails.
 std::string runPython(const std::vector<std::string>& arguments);
