@@ -4,6 +4,7 @@
 #include <winerror.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "pdf_reader.h"
 #include "printing/testing.h"
@@ -246,7 +247,7 @@ TEST_F(SheetPagesTest, HeadersAndFootersInTheMarginsWithPageNumbers) {
     first.setup.header = 0.5;
     first.setup.footer = 0.4;
     first.setup.headerFooter.oddHeader = "&LLeft&CPage &P of &N&RRight";
-    first.setup.headerFooter.oddFooter = "&C&A &F";
+    first.setup.headerFooter.oddFooter = "&L&D &T&C&A &F";
     first.setup.headerFooter.differentFirst = true;
     first.setup.headerFooter.firstHeader = "&CFirst";
     // The second sheet numbers on, with a header of its own on even pages; a third starting at
@@ -288,6 +289,9 @@ TEST_F(SheetPagesTest, HeadersAndFootersInTheMarginsWithPageNumbers) {
         EXPECT_NEAR(right->right, 612 - 50.4, 1);
         EXPECT_NEAR(sheet->bottom, 792 - 28.8, 3);
         EXPECT_TRUE(find(words, "Book1"));
+        // Today's date and the time as the application shows them: "3/15/2024 6:05 PM".
+        EXPECT_TRUE(std::regex_search(pages[p].text, std::regex(R"(\b\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d\d [AP]M\b)")))
+            << pages[p].text;
         // Headers scale with the sheet.
         EXPECT_NEAR(left->fontSize, p == 4 ? 5 : 10, 0.01);
     }
