@@ -11,7 +11,7 @@
 
 #include "ole/testing.h"
 #include "pluginExcelTest.h"
-#include "nonRegularNodes.h"
+#include "refusedSaveTargets.h"
 
 namespace {
 
@@ -270,8 +270,8 @@ TEST_F(TabDepositTest, AnAutomationFailureIsReportedOnceAfterEveryReferenceIsRel
     }
 }
 
-TEST_F(TabDepositTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
-    non_regular_nodes::expectEachSaveRefused(folder.file("nodes"), [this](const std::string& path) {
+TEST_F(TabDepositTest, ACopyPathThatIsNoRegularFileOrIsReadOnlyIsRefusedAndLeftAsItWas) {
+    refused_save_targets::expectEachSaveRefused(folder.file("nodes"), [this](const std::string& path) {
         const auto result = deposit(mx_host::cellMatrix(1, 1, {1.0}), path);
         expectCleanCall(result);
         EXPECT_FALSE(holdsSuccess(result));
