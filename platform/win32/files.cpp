@@ -5,9 +5,9 @@
 // Names that are no files answer at once, as on the platform: a directory
 // cannot be opened; a pipe or a device opens without waiting for the other
 // end, but has no size.
-// The platform keeps writers out of a file that is open for reading; here
-// another process can still cut it short, and a read that then ends early
-// fails instead of passing off what it got as the whole.
+// On the platform no other process writes to a file opened without sharing;
+// here one can still cut it short, so a read that then ends early fails
+// instead of passing off what it got as the whole.
 #include <windows.h>
 
 #include <algorithm>
@@ -194,7 +194,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
             SetLastError(win32_detail::Win32ErrorFromErrno(errno));
             return FALSE;
         }
-        if (got == 0) break;
+        if (got == 0) break;  // the end of the file
         total += static_cast<DWORD>(got);
     }
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = total;

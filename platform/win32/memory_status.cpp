@@ -33,7 +33,7 @@ std::map<std::string, DWORDLONG> systemMemory() {
     return counts;
 }
 
-// The bytes of address space the process takes now; nothing when that cannot be read.
+// The bytes of address space the process takes now; false when that cannot be read.
 bool addressSpaceInUse(DWORDLONG& bytes) {
     std::ifstream in("/proc/self/statm");
     DWORDLONG pages = 0;
