@@ -92,9 +92,9 @@ private:
     std::span<const Member> members() const override;
     void invoke(const Member& member, Call& call) override;
     std::string address() const;
-    // A write or clear that would change part of an array formula or a merged area, or a write
-    // into a pivot table or a clear of part of one, raises the application's exception before
-    // anything changes.
+    // A write or clear that would change part of an array formula, a clear of part of a merged
+    // area, or a write into a pivot table or a clear of part of one, raises the application's
+    // exception before anything changes.
     void refusePartialChange(bool clearing) const;
 
     excel_model::Worksheet& worksheet_;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "arguments.h"
 #include "cell_address.h"
@@ -25,6 +27,15 @@ constexpr DISPID kNumberFormat = 0xC1;
 constexpr DISPID kColumnWidth = 0xF2;
 
 constexpr double kMaxColumnWidth = 255.0;
+
+// The rows of the column that merged areas take, as (first, last) runs sorted by their first row.
+std::vector<std::pair<int, int>> mergedRows(const excel_model::Worksheet& sheet, int column) {
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& area : sheet.mergedAreas())
+        if (area.firstColumn <= column && column <= area.lastColumn) runs.emplace_back(area.firstRow, area.lastRow);
+    std::sort(runs.begin(), runs.end());
+    return runs;
+}
 
 constexpr Member kMembers[] = {
     {kValue, DISPATCH_PROPERTYGET, "Range.Value", 0, 0},
@@ -105,8 +116,15 @@ void RangeObject::invoke(const Member& member, Call& call) {
         auto used = worksheet_.usedRange();
         const bool dates1904 = workbookState().model->dates1904();
         for (int column = block_.firstColumn; used && column <= block_.lastColumn; ++column) {
+            // Cells of merged areas are left out of the measure, as the application leaves them.
+            const auto merged = mergedRows(worksheet_, column);
+            auto nextMerged = merged.begin();
+            int mergedUntil = 0;
             double widest = 0;
             for (int row = used->firstRow; row <= used->lastRow; ++row) {
+                for (; nextMerged != merged.end() && nextMerged->first <= row; ++nextMerged)
+                    mergedUntil = std::max(mergedUntil, nextMerged->second);
+                if (row <= mergedUntil) continue;
                 excel_model::CellValue cell = worksheet_.cell(row, column);
                 if (cell.kind == excel_model::CellKind::Empty) continue;
                 widest = std::max(widest, textWidth(displayText(cell, worksheet_.numberFormat(row, column), dates1904)));

@@ -75,6 +75,21 @@ HANDLE WINAPI GetProcessHeap(void);
 LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 
+// The system's memory and the process's address space, in bytes: their sizes and what is free.
+typedef struct _MEMORYSTATUSEX {
+    DWORD dwLength;  // set by the caller: sizeof(MEMORYSTATUSEX)
+    DWORD dwMemoryLoad;  // percent of the physical memory in use
+    DWORDLONG ullTotalPhys;
+    DWORDLONG ullAvailPhys;
+    DWORDLONG ullTotalPageFile;
+    DWORDLONG ullAvailPageFile;
+    DWORDLONG ullTotalVirtual;
+    DWORDLONG ullAvailVirtual;
+    DWORDLONG ullAvailExtendedVirtual;
+} MEMORYSTATUSEX, *LPMEMORYSTATUSEX;
+
+BOOL WINAPI GlobalMemoryStatusEx(LPMEMORYSTATUSEX lpBuffer);
+
 // Fills a block with zero bytes.
 #define ZeroMemory(Destination, Length) memset((Destination), 0, (Length))
 

@@ -37,6 +37,7 @@ typedef float FLOAT;
 typedef double DOUBLE;
 typedef std::int64_t LONGLONG;
 typedef std::uint64_t ULONGLONG;
+typedef std::uint64_t DWORDLONG;
 
 typedef std::intptr_t INT_PTR;
 typedef std::uintptr_t UINT_PTR;

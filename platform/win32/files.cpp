@@ -5,29 +5,63 @@
 // Names that are no files answer at once, as on the platform: a directory
 // cannot be opened; a pipe or a device opens without waiting for the other
 // end, but has no size.
+// On the platform no other process writes to a file opened without sharing;
+// here one can still cut it short, so a read that then ends early fails
+// instead of passing off what it got as the whole.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 #include "win32/injected_failures.h"
 #include "win32/kernel_objects.h"
+#include "win32/testing_kernel.h"
 
 namespace {
 
+struct OpenFile {
+    int descriptor;
+    off_t openedSize;  // of a regular file when it was opened; -1 for a pipe or a device
+};
+
 std::mutex filesMutex;
-std::unordered_map<HANDLE, int> files;  // handle -> descriptor
+std::unordered_map<HANDLE, OpenFile> files;
 std::uintptr_t nextFileToken = 0;
 
-int descriptorOf(HANDLE handle) {
+// The descriptor -1 for a handle that names no open file.
+OpenFile openFile(HANDLE handle) {
     std::lock_guard<std::mutex> lock(filesMutex);
     auto it = files.find(handle);
-    return it == files.end() ? -1 : it->second;
+    return it == files.end() ? OpenFile{-1, -1} : it->second;
+}
+
+int descriptorOf(HANDLE handle) { return openFile(handle).descriptor; }
+
+// A test's interruption of the next read (testing_kernel.h).
+std::mutex interruptionMutex;
+std::optional<std::pair<DWORD, std::function<void()>>> readInterruption;
+
+// The interruption of this read, once: the bytes to read before it, and what it does.
+std::optional<std::pair<DWORD, std::function<void()>>> takeReadInterruption() {
+    std::lock_guard<std::mutex> lock(interruptionMutex);
+    auto taken = std::move(readInterruption);
+    readInterruption.reset();
+    return taken;
+}
+
+// Whether the regular file is now smaller than it was when opened.
+bool cutShort(const OpenFile& file) {
+    struct stat status;
+    return file.openedSize >= 0 && fstat(file.descriptor, &status) == 0 && status.st_size < file.openedSize;
 }
 
 }  // namespace
@@ -101,7 +135,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     }
     std::lock_guard<std::mutex> lock(filesMutex);
     HANDLE handle = reinterpret_cast<HANDLE>((++nextFileToken << 4) | 0x8);
-    files[handle] = fd;
+    files[handle] = {fd, S_ISREG(status.st_mode) ? status.st_size : -1};
     return handle;
 }
 
@@ -133,7 +167,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
                      LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
     if (win32_detail::CallFails("ReadFile")) return FALSE;
-    const int fd = descriptorOf(hFile);
+    const OpenFile file = openFile(hFile);
+    const int fd = file.descriptor;
     if (fd < 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -142,20 +177,32 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    auto interruption = takeReadInterruption();
     auto* out = static_cast<char*>(lpBuffer);
     DWORD total = 0;
     while (total < nNumberOfBytesToRead) {
-        const ssize_t got = read(fd, out + total, nNumberOfBytesToRead - total);
+        if (interruption && total >= interruption->first) {
+            interruption->second();
+            interruption.reset();
+        }
+        DWORD wanted = nNumberOfBytesToRead - total;
+        if (interruption) wanted = std::min(wanted, interruption->first - total);
+        const ssize_t got = read(fd, out + total, wanted);
         if (got < 0) {
             if (errno == EINTR) continue;
             if (lpNumberOfBytesRead) *lpNumberOfBytesRead = total;
             SetLastError(win32_detail::Win32ErrorFromErrno(errno));
             return FALSE;
         }
-        if (got == 0) break;  // end of file: fewer bytes, still a success
+        if (got == 0) break;  // the end of the file
         total += static_cast<DWORD>(got);
     }
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = total;
+    // Fewer bytes at the end of the file are a success, unless the file was cut short meanwhile.
+    if (total < nNumberOfBytesToRead && cutShort(file)) {
+        SetLastError(ERROR_FILE_INVALID);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -165,7 +212,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
         std::lock_guard<std::mutex> lock(filesMutex);
         auto it = files.find(hObject);
         if (it != files.end()) {
-            fd = it->second;
+            fd = it->second.descriptor;
             files.erase(it);
         }
     }
@@ -178,6 +225,16 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
 }
 
 namespace win32_testing {
+
+ReadInterruption::ReadInterruption(DWORD bytes, std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(interruptionMutex);
+    readInterruption.emplace(bytes, std::move(action));
+}
+
+ReadInterruption::~ReadInterruption() {
+    std::lock_guard<std::mutex> lock(interruptionMutex);
+    readInterruption.reset();
+}
 
 KernelObjectCounts OpenKernelObjects() {
     KernelObjectCounts counts;

@@ -32,18 +32,16 @@ std::uintptr_t nextMovableToken = 0;
 
 const HANDLE processHeap = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x150004));
 
-void* allocateBytes(SIZE_T size, bool zero) {
-    const SIZE_T bytes = size == 0 ? 1 : size;
-    return zero ? std::calloc(1, bytes) : std::malloc(bytes);
-}
+// Every fresh block holds zeros, whatever the flags: what a caller leaves unwritten then shows
+// nothing that the heap held before.
+void* allocateBytes(SIZE_T size) { return std::calloc(1, size == 0 ? 1 : size); }
 
 HANDLE allocateBlock(Allocator allocator, UINT flags, SIZE_T size) {
     const bool moveable = (flags & GMEM_MOVEABLE) != 0;
-    const bool zero = (flags & GMEM_ZEROINIT) != 0;
     // A movable block of no bytes exists only as a discarded handle.
     void* data = nullptr;
     if (!(moveable && size == 0)) {
-        data = allocateBytes(size, zero);
+        data = allocateBytes(size);
         if (!data) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
@@ -148,11 +146,11 @@ SIZE_T WINAPI GlobalSize(HGLOBAL hMem) {
 
 HANDLE WINAPI GetProcessHeap(void) { return processHeap; }
 
-LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
+LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD, SIZE_T dwBytes) {
     // HeapAlloc leaves the last error alone when it fails.
     if (hHeap != processHeap) return nullptr;
     if (win32_detail::CallFails("HeapAlloc")) return nullptr;
-    void* data = allocateBytes(dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
+    void* data = allocateBytes(dwBytes);
     if (!data) return nullptr;
     std::lock_guard<std::mutex> lock(blocksMutex);
     blocks[data] = {data, dwBytes, false, 0, Allocator::heap};

@@ -44,6 +44,7 @@ const SystemText systemTexts[] = {
     {ERROR_FILENAME_EXCED_RANGE, "The file name or its extension is too long.\r\n"},
     {ERROR_FILE_TOO_LARGE, "The file is too large for this operation.\r\n"},
     {ERROR_INVALID_FLAGS, "The flags passed to the call are not valid.\r\n"},
+    {ERROR_FILE_INVALID, "The file was changed by another process while it was open.\r\n"},
     {ERROR_CANCELLED, "The user cancelled the operation.\r\n"},
     {ERROR_INVALID_WINDOW_HANDLE, "The window handle does not name a window.\r\n"},
     {ERROR_CANNOT_FIND_WND_CLASS, "The window class cannot be found.\r\n"},

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -64,6 +65,16 @@ public:
 private:
     std::optional<std::string> entry_;
     const std::optional<std::string>* previous_;
+};
+
+// While one exists, the next ReadFile reads `bytes` bytes, then calls `action`
+// (which may cut the file short, as another process could) and reads on.
+class ReadInterruption {
+public:
+    ReadInterruption(DWORD bytes, std::function<void()> action);
+    ~ReadInterruption();
+    ReadInterruption(const ReadInterruption&) = delete;
+    ReadInterruption& operator=(const ReadInterruption&) = delete;
 };
 
 // What the process holds right now: open file handles and memory blocks not

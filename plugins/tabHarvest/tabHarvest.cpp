@@ -13,6 +13,7 @@
 
 #include "cellAddress.h"
 #include "cellValues.h"
+#include "hostMemory.h"
 #include "inputWorkbookLayout.h"
 #include "pluginFrame.h"
 #include "pluginInputs.h"
@@ -95,6 +96,7 @@ Output readNumericBlock(ExcelHolders& excel, const layout::NumericBlock& block) 
     excel.worksheet.AttachDispatch(excel.sheets.GetItem(COleVariant(block.sheet)));
     excel.range.AttachDispatch(
         excel.worksheet.GetRange(COleVariant(layout::blockAnchor), COleVariant(lastCell.c_str())));
+    refuseBlockBeyondHostMemory(rows, columns);
     VARIANT value = excel.range.GetValue();
     return Output(cellMatrixFromValueBlock(value));
 }

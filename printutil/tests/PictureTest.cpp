@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -140,6 +141,18 @@ TEST_F(PictureTest, FailuresOfTheFileAndMemoryCallsAreReported)
         EXPECT_EQ(LoadCounted(picture, path), 0) << c.call;
         ExpectOnePictureBox(boxes, c.text);
     }
+}
+
+// Another process cuts the file short while it is read: the bytes that are missing are no
+// picture data.
+TEST_F(PictureTest, FileCutShortWhileItIsReadIsAFailedRead)
+{
+    std::string path = folder_.file("cut.bmp", BmpBytes(8, 8));
+    MessageBoxRecorder boxes;
+    Picture picture;
+    win32_testing::ReadInterruption cut(60, [&path] { ASSERT_EQ(truncate(path.c_str(), 80), 0); });
+    EXPECT_EQ(LoadCounted(picture, path), 0);
+    ExpectOnePictureBox(boxes, "Failed to read image data from '" + path + "'.");
 }
 
 TEST_F(PictureTest, EmptyFileIsReported)

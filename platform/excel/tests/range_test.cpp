@@ -424,6 +424,29 @@ TEST_F(Ranges, ClearContentsClearsValuesAndKeepsFormats) {
     EXPECT_EQ(sheet1().cell(1, 3), CellValue::fromBoolean(true));
 }
 
+// J3:K4 of the fixture is merged.
+TEST_F(Ranges, AWriteMayCoverPartOfAMergedAreaAClearOnlyAllOfIt) {
+    ASSERT_EQ(put("K4", "L4", variantArray(1, 2, {number(1), number(2)})), S_OK);
+    ASSERT_EQ(put("I3", "J3", variantArray(1, 2, {text("left"), text("top left")})), S_OK);
+    // The covered cell keeps its value.
+    EXPECT_EQ(textOf(get("J3", "J3").result.get()), "top left");
+    EXPECT_EQ(get("K4", "K4").result.get().dblVal, 1.0);
+
+    for (const char* last : {"J4", "K3"}) {
+        Outcome partly = call(cells("J3", last).get(), dispid::ClearContents, kMethod);
+        EXPECT_EQ(partly.status, DISP_E_EXCEPTION) << last;
+        EXPECT_EQ(partly.scode, kExcelErrorCode);
+        EXPECT_EQ(partly.description, "Cannot change part of a merged cell.");
+    }
+    EXPECT_EQ(sheet1().cell(4, 11), CellValue::fromNumber(1));
+
+    ASSERT_EQ(call(cells("J3", "K4").get(), dispid::ClearContents, kMethod).status, S_OK);
+    EXPECT_EQ(sheet1().cell(3, 10).kind, CellKind::Empty);
+    EXPECT_EQ(sheet1().cell(4, 11).kind, CellKind::Empty);
+    EXPECT_EQ(sheet1().cell(4, 12), CellValue::fromNumber(2));
+    EXPECT_EQ(sheet1().mergedAreas(), (std::vector<excel_model::Worksheet::Bounds>{{3, 10, 4, 11}}));
+}
+
 TEST_F(Ranges, ResizeKeepsTheTopLeftAndRefusesSizesOffTheGrid) {
     struct Case {
         Var rows, columns;
@@ -515,9 +538,11 @@ TEST_F(Ranges, ColumnWidthSetsTheRangesColumnsAndRefusesWidthsOffTheScale) {
     EXPECT_EQ(sheet1().columnWidth(9), 0.0);
 }
 
-TEST_F(Ranges, AutoFitFitsWholeColumnsToTheirWidestShownText) {
+TEST_F(Ranges, AutoFitFitsWholeColumnsToTheirWidestShownTextOutsideMergedAreas) {
     ASSERT_EQ(put("J1", "J1", text("hello world")), S_OK);
     ASSERT_EQ(put("J2", "J2", text("a")), S_OK);
+    // J3:K4 is merged: its cells do not count, the top-left one nor the covered ones.
+    ASSERT_EQ(put("J3", "K4", text("a text far wider than any other of these columns")), S_OK);
     ASSERT_EQ(put("K1", "K1", number(3.14159)), S_OK);
     ASSERT_EQ(put("L1", "L1", number(123456789012.0)), S_OK);
     Ref k = cells("K1");

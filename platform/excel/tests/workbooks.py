@@ -36,6 +36,7 @@ def fixture(path):
     ws["C2"] = "@text"
     ws["C2"].number_format = "@"
     ws["E5"] = 7
+    ws.merge_cells("J3:K4")
     ws.column_dimensions["A"].width = 20
     for name in ("Data2", "Data3", "Data4"):
         sheet = wb.create_sheet(name)

@@ -240,9 +240,13 @@ public:
     // Areas that the spreadsheet guards against a write or clear of part of them.
     enum class Guarded : uint8_t { ArrayFormula, MergedArea, PivotTable };
     // The kind of the first guarded area that a write (or, with `clearing`, a clear) of `block`
-    // may not change: an array formula or merged area it covers in part only, a pivot table it
-    // meets (a clear may cover one whole, which removes it). Nothing when the change may go ahead.
+    // may not change: an array formula it covers in part only, a merged area a clear covers in
+    // part only (a write may cover any part of one: the merge stays, and each cell keeps its
+    // value), a pivot table it meets (a clear may cover one whole, which removes it). Nothing
+    // when the change may go ahead.
     std::optional<Guarded> refusedChange(const Bounds& block, bool clearing) const;
+    // The merged areas, as the file lists them.
+    const std::vector<Bounds>& mergedAreas() const { return mergedAreas_; }
     // A table (list object) of the sheet, as the file describes it.
     struct Table {
         Bounds range;

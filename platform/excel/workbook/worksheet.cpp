@@ -156,7 +156,7 @@ std::optional<Worksheet::Guarded> Worksheet::refusedChange(const Bounds& block, 
         if (formula.arrayRange && partly(*formula.arrayRange)) return Guarded::ArrayFormula;
     }
     for (const Bounds& area : mergedAreas_) {
-        if (partly(area)) return Guarded::MergedArea;
+        if (clearing && partly(area)) return Guarded::MergedArea;
     }
     for (const PivotTable& pivot : pivotTables_) {
         if (!pivot.removed && (clearing ? partly(pivot.location) : meets(pivot.location))) return Guarded::PivotTable;

@@ -429,11 +429,14 @@ private:
         uint64_t payload = 0;
         uint8_t form = 0;
         if (cellType_ == "inlineStr") {
-            auto text = inline_.takeText();
-            if (!text) failCell("holds a text " + kTooLong);
-            kind = CellKind::Text;
-            payload = sheet_.shared_.strings.intern(*text);
-            form = kInlineText;
+            // Without its <is> element the cell holds no text: it is blank.
+            if (hasInline_) {
+                auto text = inline_.takeText();
+                if (!text) failCell("holds a text " + kTooLong);
+                kind = CellKind::Text;
+                payload = sheet_.shared_.strings.intern(*text);
+                form = kInlineText;
+            }
         } else if (value_.empty() && hasFormula_ && cellType_ == "str") {
             // A formula whose result is an empty text.
             kind = CellKind::Text;

@@ -465,11 +465,15 @@ void Workbook::saveCopyAs(const std::string& path) const {
     std::error_code error;
     auto target = std::filesystem::absolute(path, error).lexically_normal();
     if (error || path.empty() || !target.has_filename()) throw fail("not a valid file name");
-    // The copy replaces nothing but a regular file; a symbolic link is followed to what it names.
+    // The copy replaces nothing but a regular file that its permissions let be written (by
+    // their bits: root may write anything); a symbolic link is followed to what it names.
     const auto named = std::filesystem::status(target, error);
     if (std::filesystem::is_directory(named)) throw fail("it is a folder");
     if (std::filesystem::exists(named)) {
         if (!std::filesystem::is_regular_file(named)) throw fail("it is not a regular file");
+        using std::filesystem::perms;
+        if ((named.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none)
+            throw fail("it is read-only");
         target = std::filesystem::canonical(target, error);
         if (error) throw fail(error.message());
     } else if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) {

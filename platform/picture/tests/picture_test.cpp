@@ -60,6 +60,20 @@ HRESULT load(const std::string& bytes, IPicture** picture) {
     return hr;
 }
 
+// The bytes with a 16-bit word put in at the given place.
+std::string withWord(std::string bytes, std::size_t at, std::uint32_t value, bool bigEndian = false) {
+    bytes[at] = static_cast<char>(bigEndian ? value >> 8 : value);
+    bytes[at + 1] = static_cast<char>(bigEndian ? value : value >> 8);
+    return bytes;
+}
+
+// A bitmap that stores its rows from the top down, as a negative height says.
+std::string topDown(std::string bmp) {
+    const auto height = static_cast<std::uint32_t>(-static_cast<std::int32_t>(
+        static_cast<unsigned char>(bmp[22]) | static_cast<unsigned char>(bmp[23]) << 8));
+    return withWord(withWord(bmp, 22, height & 0xFFFF), 24, height >> 16);
+}
+
 TEST(OleLoadPicture, DecodedPicturesMeasureTheirPixelsAt96PerInchInHimetric) {
     struct Case {
         const char* format;
@@ -69,6 +83,7 @@ TEST(OleLoadPicture, DecodedPicturesMeasureTheirPixelsAt96PerInchInHimetric) {
     };
     const Case cases[] = {
         {"bmp", saved("bmp", 800, 600), 21167, 15875, PICTYPE_BITMAP},
+        {"bmp stored top-down", topDown(saved("bmp", 800, 600)), 21167, 15875, PICTYPE_BITMAP},
         {"jpeg", saved("jpeg", 600, 800), 15875, 21167, PICTYPE_BITMAP},
         {"gif", picture_files::Gif(5, 3), 132, 79, PICTYPE_BITMAP},
         {"gif with a smaller image", picture_files::Gif(5, 3, 96, 48), 2540, 1270, PICTYPE_BITMAP},
@@ -100,13 +115,6 @@ TEST(OleLoadPicture, DecodedPicturesMeasureTheirPixelsAt96PerInchInHimetric) {
     EXPECT_EQ(win32_testing::OpenKernelObjects(), before);
 }
 
-// The bytes with a 16-bit word put in at the given place.
-std::string withWord(std::string bytes, std::size_t at, std::uint32_t value, bool bigEndian = false) {
-    bytes[at] = static_cast<char>(bigEndian ? value >> 8 : value);
-    bytes[at + 1] = static_cast<char>(bigEndian ? value : value >> 8);
-    return bytes;
-}
-
 TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
     const std::string bmp = saved("bmp", 20, 10);
     const std::string jpeg = saved("jpeg", 64, 64);
@@ -128,6 +136,20 @@ TEST(OleLoadPicture, RefusesWhatThePlatformsLoaderDoesNotTake) {
         {"metafile without a unit", picture_files::Metafile(300, 200, 0)},
         {"metafile smaller than a screen pixel", picture_files::Metafile(1, 1, 1440)},
         {"GIF whose image is no pixel wide", withWord(picture_files::Gif(20, 20), 24, 0)},
+        // Its directory says the image ends where the file does; its rows do not.
+        {"icon cut within its rows", [] {
+             const std::string ico = saved("ico", 16, 16);
+             const std::size_t cut = ico.size() - 300;
+             const std::size_t image = static_cast<unsigned char>(ico[18]) | static_cast<unsigned char>(ico[19]) << 8;
+             return withWord(withWord(ico.substr(0, cut), 14, static_cast<std::uint32_t>(cut - image)), 16, 0);
+         }()},
+        {"icon whose image is a PNG", [] {
+             const std::string png = saved("png", 16, 16);
+             std::string ico("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14);
+             ico += withWord(withWord(std::string(4, '\0'), 0, static_cast<std::uint32_t>(png.size())), 2, 0);
+             ico += withWord(std::string(4, '\0'), 0, 22);
+             return ico + png;
+         }()},
         // Its header: nine words from byte 22; the largest record's size in words at 34.
         {"metafile whose header is not nine words", withWord(picture_files::Metafile(300, 200, 100), 24, 10)},
         {"metafile with a record larger than its header allows",
@@ -200,6 +222,9 @@ TEST(OleLoadPicture, DeclaredSizesBeyondTheBudgetAreRefusedBeforeAnyPixelIsAlloc
         {"GIF screen 65535 x 65535", withWord(withWord(picture_files::Gif(4, 4), 6, 65535), 8, 65535), E_OUTOFMEMORY},
         {"GIF image 65535 x 65535 on a small screen",
          withWord(withWord(picture_files::Gif(4, 4), 24, 65535), 26, 65535), E_OUTOFMEMORY},
+        // Its image descriptor: left, top, width, height from byte 20. The canvas reaches 40000 across.
+        {"GIF image 20000 x 20000 at 20000 across on a small screen",
+         withWord(withWord(withWord(picture_files::Gif(4, 4), 20, 20000), 24, 20000), 26, 20000), E_OUTOFMEMORY},
         {"bitmap 65535 x 65535", withWord(withWord(bmp, 18, 65535), 22, 65535), E_OUTOFMEMORY},
         {"icon image 65535 x 65535", withWord(withWord(ico, icoImage + 4, 65535), icoImage + 8, 65534), E_OUTOFMEMORY},
         {"metafile of 30000 x 30000 inches", picture_files::Metafile(30000, 30000, 1), E_OUTOFMEMORY},
@@ -351,16 +376,19 @@ TEST_F(RenderTest, JpegDrawnWholeReachesThePdfAsItsOwnFileOnce) {
                    "slot " + std::to_string(slot));
 }
 
-TEST_F(RenderTest, JpegDrawnWholeLandsAndTurnsAsItsPixelsWould) {
+// Only a JPEG drawn whole may reach the page as its file: a part of it goes as that part's pixels.
+TEST_F(RenderTest, JpegDrawnWholeOrInPartLandsAndTurnsAsItsPixelsWould) {
     IPicture* photo = nullptr;
     ASSERT_EQ(load(saved("jpeg", 300, 200), &photo), S_OK);
     LONG width = 0, height = 0;
     photo->get_Width(&width);
     photo->get_Height(&height);
     // 600 x 400 device pixels each (72 x 48 points), 72 points apart, below the printable
-    // corner at 18 points: upright, then upside down.
+    // corner at 18 points: upright, upside down, the upper half, the left half.
     EXPECT_EQ(photo->Render(dc_, 600, 200, 600, 400, 0, height, width, -height, nullptr), S_OK);
     EXPECT_EQ(photo->Render(dc_, 1200, 200, 600, 400, 0, 0, width, height, nullptr), S_OK);
+    EXPECT_EQ(photo->Render(dc_, 1800, 200, 600, 400, 0, height, width, -height / 2, nullptr), S_OK);
+    EXPECT_EQ(photo->Render(dc_, 2400, 200, 600, 400, 0, height, width / 2, -height, nullptr), S_OK);
     photo->Release();
     const auto& job = finish();
     const auto at = [&job](double x, double y) { return pdf_reader::colorAt(job.pdf, 0, x, y); };
@@ -368,11 +396,16 @@ TEST_F(RenderTest, JpegDrawnWholeLandsAndTurnsAsItsPixelsWould) {
     expectNear(at(126, 78), kBlue, "upright, lower half");
     expectNear(at(198, 48), kBlue, "upside down, upper half");
     expectNear(at(198, 78), kRed, "upside down, lower half");
+    expectNear(at(270, 48), kRed, "upper half stretched, top");
+    expectNear(at(270, 78), kRed, "upper half stretched, bottom");
+    expectNear(at(342, 48), kRed, "left half stretched, top");
+    expectNear(at(342, 78), kBlue, "left half stretched, bottom");
     // Nothing outside the places drawn.
     expectNear(at(80, 60), 0xFFFFFF, "left of the first");
     expectNear(at(126, 40), 0xFFFFFF, "above the first");
     expectNear(at(126, 96), 0xFFFFFF, "below the first");
-    expectNear(at(250, 60), 0xFFFFFF, "right of the second");
+    expectNear(at(270, 100), 0xFFFFFF, "below the upper half");
+    expectNear(at(390, 60), 0xFFFFFF, "right of the left half");
 }
 
 TEST_F(RenderTest, NoDeviceContextOrOneWithoutAPageFails) {

@@ -62,6 +62,41 @@ TEST_F(Files, ReadsTheWholeFileThroughItsHandle) {
     EXPECT_FALSE(ReadFile(file, buffer, 1, &read, nullptr));
 }
 
+// Another process may cut a file short while it is open; a read that ends early for that fails.
+TEST_F(Files, AReadThatEndsEarlyBecauseTheFileWasCutShortFails) {
+    const std::string bytes = "0123456789";
+    struct Case {
+        const char* what;
+        DWORD cutAfter;  // bytes read before the file is cut to 6
+        DWORD asked;
+        BOOL result;
+        DWORD read;
+    } cases[] = {
+        {"cut during the read", 4, 10, FALSE, 6},
+        {"cut before the read", 0, 10, FALSE, 6},
+        {"cut, but all that was asked is there", 2, 5, TRUE, 5},
+        {"not cut, asked past the end", 20, 12, TRUE, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write("cut.bin", bytes);
+        HANDLE file = openForReading(path);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        char buffer[16] = {};
+        DWORD read = 0;
+        {
+            win32_testing::ReadInterruption cut(c.cutAfter, [&path] { ASSERT_EQ(truncate(path.c_str(), 6), 0); });
+            EXPECT_EQ(ReadFile(file, buffer, c.asked, &read, nullptr), c.result);
+        }
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(std::string(buffer, read), bytes.substr(0, read));
+        if (!c.result) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_INVALID));
+        }
+        EXPECT_TRUE(CloseHandle(file));
+    }
+}
+
 TEST_F(Files, OpenFailuresLeaveThePlatformsCodes) {
     EXPECT_EQ(openForReading(dir_ + "/missing.bmp"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));

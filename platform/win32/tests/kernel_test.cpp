@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include <sys/resource.h>
+
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -154,6 +157,71 @@ TEST(Memory, ProcessHeapZeroesOnRequestAndRefusesForeignPointers) {
     EXPECT_FALSE(HeapFree(heap, 0, &local));
     EXPECT_TRUE(HeapFree(heap, 0, bytes));
     EXPECT_EQ(win32_testing::OpenKernelObjects(), before);
+}
+
+TEST(Memory, FreshBlocksHoldZerosWhateverTheFlags) {
+    constexpr SIZE_T kSize = 256;
+    struct Allocator {
+        const char* name;
+        void* (*allocate)();
+        void (*free)(void*);
+    };
+    const Allocator allocators[] = {
+        {"fixed global", [] { return static_cast<void*>(GlobalAlloc(GMEM_FIXED, kSize)); },
+         [](void* block) { GlobalFree(block); }},
+        {"movable global", [] { return static_cast<void*>(GlobalAlloc(GMEM_MOVEABLE, kSize)); },
+         [](void* block) { GlobalFree(block); }},
+        {"local", [] { return static_cast<void*>(LocalAlloc(LMEM_FIXED, kSize)); },
+         [](void* block) { LocalFree(block); }},
+        {"heap", [] { return HeapAlloc(GetProcessHeap(), 0, kSize); },
+         [](void* block) { HeapFree(GetProcessHeap(), 0, block); }},
+    };
+    for (const Allocator& allocator : allocators) {
+        SCOPED_TRACE(allocator.name);
+        // A block written and given back, then a fresh one of its size, which the heap may
+        // well make from the same bytes.
+        for (int round = 0; round < 2; ++round) {
+            void* block = allocator.allocate();
+            ASSERT_NE(block, nullptr);
+            const bool movable = std::string(allocator.name) == "movable global";
+            auto* bytes = static_cast<unsigned char*>(movable ? GlobalLock(block) : block);
+            for (SIZE_T i = 0; i < kSize; ++i) ASSERT_EQ(bytes[i], 0) << i;
+            std::memset(bytes, 0xAB, kSize);
+            if (movable) GlobalUnlock(block);
+            allocator.free(block);
+        }
+    }
+}
+
+// In a child process, under an address-space limit: 0 when the status gives the limit, and as
+// free what the process does not take yet, which a block can have and no more.
+int statusUnderLimit() {
+    constexpr rlim_t kLimit = rlim_t{3} << 30;
+    const rlimit limit{kLimit, kLimit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 3;
+    if (status.ullTotalVirtual != kLimit || status.ullAvailVirtual >= kLimit) return 4;
+    void* most = std::malloc(status.ullAvailVirtual - (64 << 20));
+    void* more = std::malloc(status.ullAvailVirtual + (64 << 20));
+    return most != nullptr && more == nullptr ? 0 : 5;
+}
+
+TEST(Memory, StatusGivesTheSystemsMemoryAndTheAddressSpaceLimit) {
+    MEMORYSTATUSEX status{};
+    EXPECT_FALSE(GlobalMemoryStatusEx(&status));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    status.dwLength = sizeof status;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_GT(status.ullTotalPhys, 0u);
+    EXPECT_LE(status.ullAvailPhys, status.ullTotalPhys);
+    EXPECT_LE(status.dwMemoryLoad, 100u);
+    EXPECT_GE(status.ullTotalPageFile, status.ullTotalPhys);
+    EXPECT_LT(status.ullAvailVirtual, status.ullTotalVirtual);
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(statusUnderLimit()), testing::ExitedWithCode(0), "");
 }
 
 TEST(Version, ReportsNtFiveByDefaultAndWhatTheTestAsksFor) {

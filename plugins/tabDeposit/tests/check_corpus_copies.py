@@ -17,8 +17,8 @@ warnings.simplefilter("ignore")
 
 # What the test writes from A1, and the format tabDeposit gives columns B to H.
 WRITTEN = [["Name", 1.5, 2], ["x", -3, "y"], [4, 0.25, "z"]]
-# The application's refusals of a write over part of an array formula, a merged area or a
-# pivot table: no copy is right then.
+# The application's refusals of a write over part of an array formula or a pivot table, and of
+# a clear of part of a merged area: no copy is right then.
 REFUSALS = ("You can't change part of an array.", "Cannot change part of a merged cell.",
             "Cannot change this part of a PivotTable report.")
 CLEARED_ROWS, CLEARED_COLUMNS = 65536, 256  # tabDeposit clears A1:IV65536 of the first sheet
@@ -155,7 +155,7 @@ def check_cells(original, before, after):
         for column, value in enumerate(values, start=1):
             cell = first.cell(row, column)
             if isinstance(cell, MergedCell):
-                continue  # covered by a merged area that the block covers whole: no value of its own
+                continue  # covered by a merged area: openpyxl drops the value the copy holds there
             shown = to_excel(cell.value, after.epoch) if cell.is_date else cell.value  # a number in a date format
             if (row, column) in headers and not isinstance(value, str):
                 value = "%g" % value

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "mergedTemplates.h"
 #include "ole/testing.h"
 #include "pluginExcelTest.h"
-#include "nonRegularNodes.h"
+#include "refusedSaveTargets.h"
 
 namespace {
 
@@ -270,8 +271,49 @@ TEST_F(TabDepositTest, AnAutomationFailureIsReportedOnceAfterEveryReferenceIsRel
     }
 }
 
-TEST_F(TabDepositTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
-    non_regular_nodes::expectEachSaveRefused(folder.file("nodes"), [this](const std::string& path) {
+TEST_F(TabDepositTest, ABlockOverMergedTitlesIsWrittenAndTheMergesStay) {
+    for (const merged_templates::Case& c : merged_templates::cases) {
+        SCOPED_TRACE(c.name);
+        excel_testing::reset();
+        std::filesystem::remove(copyPath);
+        win32_testing::MessageBoxRecorder boxes;
+        workbook_files::write(templatePath, merged_templates::templateItems(c));
+        const auto result = deposit(merged_templates::block(c), copyPath);
+        expectCleanCall(result);
+        expectEveryReferenceReleased();
+        if (!c.cleared) {
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, merged_templates::refusal);
+            EXPECT_FALSE(holdsSuccess(result));
+            EXPECT_FALSE(std::filesystem::exists(copyPath));
+            continue;
+        }
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_TRUE(holdsSuccess(result));
+        // The copy as another program reads it: the merges, and the cells it shows.
+        const std::vector<workbook_files::Sheet> copy = workbook_files::read(copyPath);
+        ASSERT_EQ(copy.size(), 2u);
+        EXPECT_EQ(copy[0].merges, c.merges);
+        std::size_t shownInBlock = 0;
+        for (const auto& [address, cell] : copy[0].cells) shownInBlock += cell.kind == 'n';
+        EXPECT_EQ(shownInBlock, c.shown.size());
+        for (const auto& [row, column] : c.shown) {
+            const std::string address = merged_templates::address(row, column);
+            ASSERT_EQ(copy[0].cells.count(address), 1u) << address;
+            EXPECT_EQ(copy[0].cells.at(address).number(), merged_templates::valueAt(row, column)) << address;
+        }
+        // As the application reads the copy back: every value written, those the areas cover too.
+        const auto reread = excel_model::Workbook::open(copyPath);
+        for (int row = 1; row <= c.rows; ++row)
+            for (int column = 1; column <= c.columns; ++column)
+                EXPECT_EQ(reread->worksheetAt(0).cell(row, column),
+                          CellValue::fromNumber(merged_templates::valueAt(row, column)))
+                    << row << "," << column;
+    }
+}
+
+TEST_F(TabDepositTest, ACopyPathThatIsNoRegularFileOrIsReadOnlyIsRefusedAndLeftAsItWas) {
+    refused_save_targets::expectEachSaveRefused(folder.file("nodes"), [this](const std::string& path) {
         const auto result = deposit(mx_host::cellMatrix(1, 1, {1.0}), path);
         expectCleanCall(result);
         EXPECT_FALSE(holdsSuccess(result));

@@ -14,7 +14,7 @@
 #include "excel/testing.h"
 #include "mx/host.h"
 #include "pluginCall.h"
-#include "nonRegularNodes.h"
+#include "refusedSaveTargets.h"
 #include "tabDepositRawInputs.h"
 #include "win32/testing.h"
 #include "workbookFiles.h"
@@ -398,8 +398,8 @@ TEST_F(TabDepositRawTest, ACopyThatCannotBeWrittenIsNoSuccess) {
     EXPECT_FALSE(excel_testing::application(0).quit);
 }
 
-TEST_F(TabDepositRawTest, ACopyPathThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
-    non_regular_nodes::expectEachSaveRefused(folder.file("nodes"), [this](const std::string& path) {
+TEST_F(TabDepositRawTest, ACopyPathThatIsNoRegularFileOrIsReadOnlyIsRefusedAndLeftAsItWas) {
+    refused_save_targets::expectEachSaveRefused(folder.file("nodes"), [this](const std::string& path) {
         std::vector<Array> in = inputs();
         in[copyPath] = mx_host::text(path);
         EXPECT_EQ(call(in).output(0), nullptr);

@@ -3,7 +3,13 @@
 // filled, and that nothing is ever written.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -224,6 +230,7 @@ TEST_F(TabHarvestTest, SizeNotesDecideTheBlocks) {
         {"one cell", {"G1:n=1", "G2:n=1", "G3:n=1.5", "G4:n=1.2"}, "{1}", "{10}", "A1"},
         {"26 columns", {"G1:n=1", "G2:n=26"}, "", "{0}", "Z1"},
         {"27 columns", {"G1:n=1", "G2:n=27"}, "", "{0}", "AA1"},
+        {"702 columns, the last with an address", {"G1:n=1", "G2:n=702"}, "", "{0}", "ZZ1"},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,6 +297,40 @@ TEST_F(TabHarvestTest, FailuresInABlockKeepTheSlotsStoredBeforeIt) {
         // The workbook stays open: nothing is closed on a failure.
         EXPECT_EQ(excel_testing::application(0).workbooks.size(), 1u);
         EXPECT_FALSE(excel_testing::application(0).quit);
+    }
+}
+
+// In a child process, under an address-space limit of what it takes already and 512 MiB
+// more: 0 when tabHarvest reads the worksheet-2 block, 1 when it refuses it as memory running
+// out with the outputs before it stored, anything else otherwise.
+int harvestUnderLimit(const std::string& path) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
+    const rlimit limit{room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    win32_testing::MessageBoxRecorder boxes;
+    const mx_host::CallResult result = plugin_call::withInputs(plugin_call::inputs(mx_host::text(path)), 7);
+    if (boxes.boxes().empty()) return result.output(5) != nullptr ? 0 : 3;
+    std::fprintf(stderr, "box: %s\n", boxes.boxes()[0].text.c_str());
+    const bool refused = boxes.boxes().size() == 1 && boxes.boxes()[0].text == "COleException. SCODE: 8007000e.";
+    return refused && result.output(4) != nullptr && result.output(5) == nullptr ? 1 : 4;
+}
+
+// What a block costs the host is known before it is read: one that cannot be held is refused
+// before anything of its size is made, not after the host has run out of memory.
+TEST_F(TabHarvestTest, ABlockTheProcessCannotHoldIsRefusedAsMemoryRunningOut) {
+    const struct {
+        const char* rows;
+        const char* columns;
+        int outcome;
+    } cases[] = {{"2000", "100", 0}, {"65536", "256", 1}, {"65536", "702", 1}};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rows) + " x " + c.columns);
+        makeWorkbook({"sheet=Input", std::string("G1:n=") + c.rows, std::string("G2:n=") + c.columns, "sheet=Data",
+                      "sheet=Old"});
+        EXPECT_EXIT(std::exit(harvestUnderLimit(path)), testing::ExitedWithCode(c.outcome), "");
     }
 }
 

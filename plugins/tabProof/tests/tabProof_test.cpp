@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "mergedTemplates.h"
 #include "ole/testing.h"
 #include "pluginExcelTest.h"
 
@@ -196,6 +198,38 @@ TEST_F(TabProofTest, BlocksBeyondColumnZZAreRefusedByExcelAfterTheClear) {
         EXPECT_EQ(openSheet(0).cell(20, 10), CellValue::empty());
         EXPECT_FALSE(excelState().quit);
         expectEveryReferenceReleased();
+    }
+}
+
+TEST_F(TabProofTest, ABlockOverMergedTitlesIsWrittenAndPrintedAndTheMergesStay) {
+    for (const merged_templates::Case& c : merged_templates::cases) {
+        SCOPED_TRACE(c.name);
+        excel_testing::reset();
+        win32_testing::MessageBoxRecorder boxes;
+        workbook_files::write(templatePath, merged_templates::templateItems(c));
+        const std::size_t jobsBefore = printer->jobs().size();
+        const auto result = proof(merged_templates::block(c), 0);
+        expectCleanCall(result);
+        expectEveryReferenceReleased();
+        if (!c.cleared) {
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, merged_templates::refusal);
+            EXPECT_FALSE(holdsSuccess(result));
+            EXPECT_EQ(printer->jobs().size(), jobsBefore);
+            continue;
+        }
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_TRUE(holdsSuccess(result));
+        ASSERT_EQ(printer->jobs().size(), jobsBefore + 1);
+        // The page shows the values that the areas do not cover (in whatever number format).
+        std::vector<double> printed;
+        for (const auto& page : printer->jobs().back().pages)
+            for (const auto& drawing : page.drawings)
+                if (drawing.kind == printing::Drawing::Kind::Text) printed.push_back(std::atof(drawing.text.c_str()));
+        for (const auto& [row, column] : c.shown) {
+            const double value = merged_templates::valueAt(row, column);
+            EXPECT_NE(std::find(printed.begin(), printed.end(), value), printed.end()) << value;
+        }
     }
 }
 

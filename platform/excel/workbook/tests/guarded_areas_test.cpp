@@ -1,5 +1,6 @@
-// Array formulas, merged areas and pivot tables, which a write or clear must take whole; and a
-// pivot table cleared whole, which leaves the copy with its parts and references.
+// Array formulas and pivot tables, which a write or clear must take whole, and merged areas,
+// which a clear must; and a pivot table cleared whole, which leaves the copy with its parts and
+// references.
 #include "workbook/workbook.h"
 
 #include "fixtures.h"
@@ -87,7 +88,8 @@ TEST(GuardedAreas, AWriteOrClearMustTakeThemWhole) {
         {{3, 2, 3, 2}, Guarded::ArrayFormula, Guarded::ArrayFormula},
         {{1, 2, 3, 2}, std::nullopt, std::nullopt},
         {{1, 1, 1, 1}, std::nullopt, std::nullopt},
-        {{2, 5, 2, 5}, Guarded::MergedArea, Guarded::MergedArea},
+        {{2, 5, 2, 5}, std::nullopt, Guarded::MergedArea},
+        {{1, 3, 1, 4}, std::nullopt, Guarded::MergedArea},
         {{1, 4, 2, 5}, std::nullopt, std::nullopt},
         {{3, 7, 3, 7}, Guarded::PivotTable, Guarded::PivotTable},
         {{1, 7, 3, 8}, Guarded::PivotTable, std::nullopt},

@@ -53,6 +53,7 @@ TEST(XlsxReadTest, ValuesOfEveryKind) {
         "<c r=\"C3\" t=\"e\"><v>#REF!</v></c><c r=\"D3\" t=\"e\"><v>#NAME?</v></c>"
         "<c r=\"E3\" t=\"e\"><v>#NUM!</v></c><c r=\"F3\" t=\"e\"><v>#N/A</v></c>"
         "<c r=\"G3\" t=\"e\"><v>#SPILL!</v></c>"
+        "<c r=\"H3\" t=\"str\"><f>REPT(\"a\",300)</f><v>" + std::string(300, 'a') + "</v></c>"
         "</row>";
     testing::ScratchFolder folder;
     auto workbook = openParts(folder, workbookParts({sheetXml(cells)}, strings));
@@ -80,6 +81,7 @@ TEST(XlsxReadTest, ValuesOfEveryKind) {
         {3, 5, CellValue::fromError(ErrorValue::Num)},
         {3, 6, CellValue::fromError(ErrorValue::NA)},
         {3, 7, CellValue::fromError(ErrorValue::Value)},  // errors newer than the classic seven
+        {3, 8, CellValue::fromText(std::string(300, 'a'))},  // a text result, longer than any number
     };
     for (const auto& [row, column, value] : expected) {
         EXPECT_EQ(sheet.cell(row, column), value) << row << "," << column;

@@ -232,7 +232,8 @@ print(ws["B1"].number_format)
 TEST(XlsxSaveTest, UntouchedCellsKeepTheirTypesEmptyOnesIncluded) {
     const std::string kept =
         "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"B1\" t=\"inlineStr\"><is><t></t></is></c>"
-        "<c r=\"C1\" t=\"inlineStr\"><is><t>in line</t></is></c><c r=\"D1\"><f>1/0</f></c></row>";
+        "<c r=\"C1\" t=\"inlineStr\"><is><t>in line</t></is></c><c r=\"D1\"><f>1/0</f></c>"
+        "<c r=\"E1\" t=\"inlineStr\"/></row>";
     testing::ScratchFolder folder;
     const std::string original = folder.file("types.xlsx");
     const std::string copy = folder.file("copy.xlsx");
@@ -246,17 +247,19 @@ TEST(XlsxSaveTest, UntouchedCellsKeepTheirTypesEmptyOnesIncluded) {
     EXPECT_NE(sheetPart.find("<c r=\"A1\" t=\"str\"><f>&quot;&quot;</f><v></v></c>"
                              "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"></t></is></c>"
                              "<c r=\"C1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">in line</t></is></c>"
-                             "<c r=\"D1\"><f>1/0</f></c>"),
+                             "<c r=\"D1\"><f>1/0</f></c><c r=\"E1\"/>"),
               std::string::npos)
         << sheetPart;
     const std::string report = testing::runPython(R"(
 import sys, openpyxl
 def cells(path):
     ws = openpyxl.load_workbook(path).worksheets[1]
-    return [(c.coordinate, c.value, c.data_type) for row in ws.iter_rows() for c in row]
-print(cells(sys.argv[1]) == cells(sys.argv[2]))
+    return {c.coordinate: (c.value, c.data_type) for row in ws.iter_rows() for c in row}
+before, after = cells(sys.argv[1]), cells(sys.argv[2])
+# E1, an inline string without its text, is a blank cell.
+print(before.pop("E1")[0], after.pop("E1"), before == after)
 )", {original, copy});
-    EXPECT_EQ(report, "True\n");
+    EXPECT_EQ(report, "None (None, 'n') True\n");
 }
 
 TEST(XlsxSaveTest, ACopyWithWrittenOrClearedCellsIsRecalculatedWhenOpened) {

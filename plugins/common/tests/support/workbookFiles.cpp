@@ -109,6 +109,8 @@ for name in book.sheetnames:
         if dim.customWidth and dim.width is not None:
             for index in range(dim.min or 1, (dim.max or dim.min or 1) + 1):
                 print('\t'.join(['width', get_column_letter(index), repr(float(dim.width))]))
+    for area in sorted(str(area) for area in sheet.merged_cells.ranges):
+        print('merge\t' + area)
 )";
 
 }  // namespace
@@ -197,11 +199,13 @@ std::vector<Sheet> read(const std::string& file) {
         const std::vector<std::string> f = fields(line);
         if (f.empty()) continue;
         if (f[0] == "sheet" || f[0] == "chart") {
-            sheets.push_back(Sheet{f.at(1), f[0] == "chart", {}, {}});
+            sheets.push_back(Sheet{f.at(1), f[0] == "chart", {}, {}, {}});
         } else if (f[0] == "cell") {
             sheets.back().cells[f.at(1)] = Cell{f.at(2)[0], unescaped(f.at(3)), f.at(4)};
         } else if (f[0] == "width") {
             sheets.back().widths[f.at(1)] = std::stod(f.at(2));
+        } else if (f[0] == "merge") {
+            sheets.back().merges.push_back(f.at(1));
         }
     }
     return sheets;

@@ -49,9 +49,11 @@ struct Sheet {
     bool chart = false;
     std::map<std::string, Cell> cells;     // by address, values only
     std::map<std::string, double> widths;  // by column letters, where set
+    std::vector<std::string> merges;       // merged areas ("A1:K1"), sorted as texts
 };
 
-// Every sheet of the file in workbook order, as openpyxl reads it.
+// Every sheet of the file in workbook order, as openpyxl reads it (which drops
+// the values of cells that a merged area covers).
 std::vector<Sheet> read(const std::string& file);
 
 // The file's bytes, to show it was not written.

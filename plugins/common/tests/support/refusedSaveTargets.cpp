@@ -1,4 +1,4 @@
-#include "nonRegularNodes.h"
+#include "refusedSaveTargets.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,13 +7,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
 #include "excel/testing.h"
 #include "win32/testing.h"
 
-namespace non_regular_nodes {
+namespace refused_save_targets {
 
 namespace {
 
@@ -26,7 +28,7 @@ void check(int status, const std::string& what) {
 }
 
 struct Node {
-    std::string kind;  // "FIFO", "device node", "folder", "dangling link"
+    std::string kind;  // "FIFO", "device node", "folder", "dangling link", "read-only file"
     std::string path;
 };
 
@@ -46,6 +48,10 @@ std::vector<Node> make(const std::string& folder) {
     const std::string link = folder + "/dangling.xlsx";
     check(::symlink("nothing-here.xlsx", link.c_str()), link);
     nodes.push_back({"dangling link", link});
+    const std::string readOnly = folder + "/read-only.xlsx";
+    std::ofstream(readOnly) << "kept as it is";
+    check(::chmod(readOnly.c_str(), 0444), readOnly);
+    nodes.push_back({"read-only file", readOnly});
     return nodes;
 }
 
@@ -57,8 +63,8 @@ std::vector<std::string> listing(const std::string& folder) {
     return names;
 }
 
-// The node's type, inode, device number, size, link target and entries, as one text: any
-// replacement or change of the node changes it.
+// The node's type, inode, device number, size, link target, entries and bytes, as one text:
+// any replacement or change of the node changes it.
 std::string identity(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return "missing";
@@ -67,6 +73,10 @@ std::string identity(const std::string& path) {
     if (S_ISLNK(status.st_mode)) text += " -> " + std::filesystem::read_symlink(path).string();
     if (S_ISDIR(status.st_mode)) {
         for (const auto& name : listing(path)) text += " " + name;
+    }
+    if (S_ISREG(status.st_mode)) {
+        std::ifstream in(path, std::ios::binary);
+        text += " " + std::string(std::istreambuf_iterator<char>(in), {});
     }
     return text;
 }
@@ -89,4 +99,4 @@ void expectEachSaveRefused(const std::string& folder, const std::function<void(c
     }
 }
 
-}  // namespace non_regular_nodes
+}  // namespace refused_save_targets
