@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libzip-dev libexpat1-dev zlib1g-dev
+  libzip-dev libexpat1-dev zlib1g-dev libisal-dev
   clang libclang-rt-dev
   libcairo2-dev libgdk-pixbuf-2.0-dev libjpeg-dev libwmf0.2-7-gtk
   libpango1.0-dev

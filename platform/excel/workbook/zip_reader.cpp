@@ -2,6 +2,8 @@
 
 #include "xml.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -14,6 +16,16 @@ namespace excel_model::detail {
 
 namespace {
 
+// libzip's text for one of its error codes, so that a damaged entry reads the same whichever
+// code inflated it.
+std::string zipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
 std::string openFailure(int code) {
     switch (code) {
     case ZIP_ER_NOENT: return "no such file";
@@ -22,11 +34,7 @@ std::string openFailure(int code) {
     case ZIP_ER_MEMORY: return "out of memory";
     default: break;
     }
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
+    return zipErrorText(code);
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
@@ -99,30 +107,72 @@ void ZipReader::readEntry(const std::string& name, uint64_t limit,
                          std::to_string(limit >> 20) + " MiB");
     };
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limit) throw tooLarge();
+    // A deflated entry is inflated here, several times faster than libzip would; every
+    // other one (stored, encrypted, another method) is left to libzip.
+    const bool deflated = (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_DEFLATE &&
+                          (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method == ZIP_EM_NONE &&
+                          (stat.valid & ZIP_STAT_CRC);
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
-        zip_fopen(archive_, name.c_str(), ZIP_FL_ENC_RAW), &zip_fclose);
+        zip_fopen(archive_, name.c_str(), ZIP_FL_ENC_RAW | (deflated ? ZIP_FL_COMPRESSED : 0)), &zip_fclose);
     if (!file) {
         throw PartError("the ZIP entry '" + excerpt(name) + "' cannot be read (" +
                         zip_strerror(archive_) + ")");
     }
-    std::vector<char> buffer(1 << 16);
+    const auto damaged = [&](const std::string& why) {
+        return PartError("the ZIP entry '" + excerpt(name) + "' is damaged (" + why + ")");
+    };
     uint64_t size = 0;
-    while (true) {
-        const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            throw PartError("the ZIP entry '" + excerpt(name) + "' is damaged (" +
-                            zip_file_strerror(file.get()) + ")");
-        }
-        size += static_cast<uint64_t>(got);
-        total_ += static_cast<uint64_t>(got);
-        // The declared size may lie: count what really comes out.
+    // The declared size may lie: count what really comes out.
+    const auto deliver = [&](const char* bytes, std::size_t got, bool last) {
+        size += got;
+        total_ += got;
         if (size > limit) throw tooLarge();
         if (total_ > kMaxTotal) {
             throw PartError("the archive inflates beyond " + std::to_string(kMaxTotal >> 30) + " GiB");
         }
-        sink(buffer.data(), static_cast<std::size_t>(got), got == 0);
-        if (got == 0) break;
+        sink(bytes, got, last);
+    };
+    const auto readRaw = [&](char* into, std::size_t capacity) {
+        const zip_int64_t got = zip_fread(file.get(), into, capacity);
+        if (got < 0) throw damaged(zip_file_strerror(file.get()));
+        return static_cast<std::size_t>(got);
+    };
+    if (!deflated) {
+        std::vector<char> buffer(1 << 16);
+        while (true) {
+            const std::size_t got = readRaw(buffer.data(), buffer.size());
+            deliver(buffer.data(), got, got == 0);
+            if (got == 0) return;
+        }
     }
+    std::vector<char> input(1 << 16), output(1 << 18);
+    auto state = std::make_unique<inflate_state>();
+    isal_inflate_init(state.get());
+    uint32_t crc = 0;
+    bool inputEnded = false;
+    while (state->block_state != ISAL_BLOCK_FINISH) {
+        if (state->avail_in == 0 && !inputEnded) {
+            const std::size_t got = readRaw(input.data(), input.size());
+            inputEnded = got == 0;
+            state->next_in = reinterpret_cast<uint8_t*>(input.data());
+            state->avail_in = static_cast<uint32_t>(got);
+        }
+        state->next_out = reinterpret_cast<uint8_t*>(output.data());
+        state->avail_out = static_cast<uint32_t>(output.size());
+        const uint32_t pending = state->avail_in;
+        if (isal_inflate(state.get()) < 0) throw damaged(zipErrorText(ZIP_ER_COMPRESSED_DATA));
+        const std::size_t got = output.size() - state->avail_out;
+        // Nothing more comes out of what is left: the entry was cut short.
+        if (got == 0 && inputEnded && state->avail_in == pending && state->block_state != ISAL_BLOCK_FINISH) {
+            throw damaged(zipErrorText(ZIP_ER_INCONS));
+        }
+        crc = crc32_gzip_refl(crc, reinterpret_cast<const uint8_t*>(output.data()), got);
+        if (got > 0) deliver(output.data(), got, false);
+    }
+    if (crc != stat.crc || ((stat.valid & ZIP_STAT_SIZE) && size != stat.size)) {
+        throw damaged(zipErrorText(ZIP_ER_CRC));
+    }
+    deliver(output.data(), 0, true);
 }
 
 }  // namespace excel_model::detail
