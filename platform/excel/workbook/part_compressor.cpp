@@ -51,14 +51,15 @@ const std::string* PartCompressor::Part::next() {
     owner.pieceDone_.wait(lock, [&] { return piece.state == State::Done; });
     piece.state = State::Taken;
     --owner.held_;
+    // The buffer of the piece read before goes back for another piece.
+    current_.swap(piece.compressed);
+    if (piece.compressed.capacity() > 0) owner.spare_.push_back(std::move(piece.compressed));
     owner.workToDo_.notify_one();
     lock.unlock();
     ++read_;
     if (piece.failure) std::rethrow_exception(piece.failure);
     crc_ = static_cast<uint32_t>(crc32_combine(crc_, piece.crc, static_cast<z_off_t>(piece.size)));
     size_ += piece.size;
-    current_ = std::move(piece.compressed);
-    piece.compressed = std::string();
     return &current_;
 }
 
@@ -105,6 +106,10 @@ void PartCompressor::work() {
         Piece& piece = pieces_[nextWaiting_];
         piece.state = State::Working;
         ++held_;
+        if (!spare_.empty()) {
+            piece.compressed = std::move(spare_.back());
+            spare_.pop_back();
+        }
         lock.unlock();
         compress(piece, *deflater);
         lock.lock();
@@ -128,7 +133,8 @@ void PartCompressor::compress(Piece& piece, Deflater& deflater) {
         stream.level_buf = deflater.levelBuffer.data();
         stream.level_buf_size = static_cast<uint32_t>(deflater.levelBuffer.size());
         std::string& out = piece.compressed;
-        out.resize(plain.size() + plain.size() / 8 + 1024);
+        // Room for a piece that compresses as a sheet's numbers do; more is made when needed.
+        out.resize(plain.size() / 2 + kMinRoom);
         std::size_t consumed = 0, written = 0;
         while (true) {
             // ISA-L counts in 32 bits: a piece beyond that goes in slices.

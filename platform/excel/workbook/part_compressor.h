@@ -76,6 +76,7 @@ private:
     std::condition_variable pieceDone_;
     std::deque<Part> parts_;
     std::deque<Piece> pieces_;
+    std::vector<std::string> spare_;  // buffers of pieces read, for the next ones
     std::size_t nextWaiting_ = 0;  // no piece before it waits
     std::size_t held_ = 0;         // pieces being made or done and not yet read
     std::size_t maxHeld_ = 0;
