@@ -28,21 +28,28 @@ constexpr std::size_t kMaxPending = std::size_t{1} << 20;
 constexpr std::size_t kMaxScannerDepth = 8;
 constexpr uint64_t kNowhere = std::numeric_limits<uint64_t>::max();
 
-bool isNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-}
-bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-// Bytes of text that need a closer look: markup, entities, control characters, non-ASCII.
-const std::array<bool, 256> kSpecial = [] {
-    std::array<bool, 256> special{};
-    for (int c = 0; c < 256; ++c) special[c] = c < 0x20 || c >= 0x80 || c == '&' || c == ']' || c == '<';
-    special['\t'] = special['\n'] = false;
-    return special;
+// What a byte is to the scanner.
+enum ByteClass : uint8_t {
+    kNameStart = 1,
+    kName = 2,     // in a name after its first character
+    kSpecial = 4,  // in text, needs a closer look: markup, entities, control characters, non-ASCII
+};
+const std::array<uint8_t, 256> kClass = [] {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool special = (c < 0x20 && c != '\t' && c != '\n') || c >= 0x80 || c == '&' || c == ']' || c == '<';
+        classes[c] = static_cast<uint8_t>((start ? kNameStart : 0) | (name ? kName : 0) | (special ? kSpecial : 0));
+    }
+    return classes;
 }();
+
+uint8_t classOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+bool isNameStart(char c) { return classOf(c) & kNameStart; }
+bool isNameChar(char c) { return classOf(c) & kName; }
+bool isSpecial(char c) { return classOf(c) & kSpecial; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 void appendUtf8(std::string& out, uint32_t code) {
     if (code < 0x80) {
@@ -127,7 +134,7 @@ bool decode(std::string_view raw, bool attribute, std::string& out) {
     for (std::size_t i = 0; i < raw.size();) {
         const char c = raw[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (!kSpecial[byte]) {
+        if (!isSpecial(c)) {
             out += attribute && isSpace(c) ? ' ' : c;
             ++i;
         } else if (c == '&') {
@@ -150,8 +157,26 @@ bool decode(std::string_view raw, bool attribute, std::string& out) {
     return true;
 }
 
+uint64_t lines(std::string_view text) {
+    uint64_t count = 0;
+    for (const char* at = text.data(), *end = text.data() + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+        ++count;
+    }
+    return count;
+}
+
 bool plain(std::string_view raw) {
-    return std::none_of(raw.begin(), raw.end(), [](char c) { return kSpecial[static_cast<unsigned char>(c)]; });
+    for (const char c : raw) {
+        if (isSpecial(c)) return false;
+    }
+    return true;
+}
+
+// Where the first of `c` is in text from `from`; short distances are the rule, so a plain loop.
+std::size_t findFrom(std::string_view text, std::size_t from, char c) {
+    while (from < text.size() && text[from] != c) ++from;
+    return from == text.size() ? std::string_view::npos : from;
 }
 
 // Scans the content of <sheetData>, handing each construct to the reader as the parser would.
@@ -173,7 +198,7 @@ public:
 private:
     enum class Tag { Incomplete, Refused, Start, Empty };
     Tag startTag(std::string_view text, std::size_t& at);
-    bool characters(std::string_view raw);
+    bool characters(std::string_view raw, bool special);
 
     XmlHandler& reader_;
     std::string sheetDataName_;
@@ -190,26 +215,31 @@ Scanner::Stop Scanner::scan(std::string_view text, std::size_t& used) {
         used = at;
         if (at == text.size()) return Stop::NeedMore;
         if (text[at] != '<') {
-            const std::size_t lt = text.find('<', at);
-            if (lt == std::string_view::npos) return Stop::NeedMore;
-            if (!characters(text.substr(at, lt - at))) return Stop::HandOver;
+            // Text, up to the next markup: handed on as it stands unless it needs decoding.
+            std::size_t lt = at;
+            bool special = false;
+            while (lt < text.size() && text[lt] != '<') special |= isSpecial(text[lt++]);
+            if (lt == text.size()) return Stop::NeedMore;
+            if (!characters(text.substr(at, lt - at), special)) return Stop::HandOver;
             at = lt;
             continue;
         }
         if (at + 1 == text.size()) return Stop::NeedMore;
         if (text[at + 1] == '/') {
-            const std::size_t gt = text.find('>', at + 2);
-            if (gt == std::string_view::npos) return Stop::NeedMore;
             std::size_t end = at + 2;
-            while (end < gt && isNameChar(text[end])) ++end;
+            while (end < text.size() && isNameChar(text[end])) ++end;
             const std::string_view name = text.substr(at + 2, end - at - 2);
-            while (end < gt && isSpace(text[end])) ++end;
-            if (end != gt || name.empty() || !isNameStart(name[0])) return Stop::HandOver;
+            while (end < text.size() && isSpace(text[end])) ++end;
+            if (end == text.size()) return Stop::NeedMore;
+            if (text[end] != '>' || name.empty() || !isNameStart(name[0])) return Stop::HandOver;
             if (open_.empty()) return name == sheetDataName_ ? Stop::End : Stop::HandOver;
-            if (name != open_.back()) return Stop::HandOver;
+            const std::string& top = open_.back();
+            if (name.size() != top.size() || std::memcmp(name.data(), top.data(), name.size()) != 0) {
+                return Stop::HandOver;
+            }
             reader_.endElement(name);
             open_.pop_back();
-            at = gt + 1;
+            at = end + 1;
             continue;
         }
         std::size_t end = at;
@@ -255,7 +285,7 @@ Scanner::Tag Scanner::startTag(std::string_view text, std::size_t& at) {
         if (i == text.size()) return Tag::Incomplete;
         const char quote = text[i];
         if (quote != '"' && quote != '\'') return Tag::Refused;
-        const std::size_t close = text.find(quote, i + 1);
+        const std::size_t close = findFrom(text, i + 1, quote);
         if (close == std::string_view::npos) return Tag::Incomplete;
         for (std::size_t k = 0; k < offsets_.size(); k += 2) {
             if (std::string_view(values_.data() + offsets_[k]) == attribute) return Tag::Refused;
@@ -287,8 +317,8 @@ Scanner::Tag Scanner::startTag(std::string_view text, std::size_t& at) {
     return empty ? Tag::Empty : Tag::Start;
 }
 
-bool Scanner::characters(std::string_view raw) {
-    if (plain(raw)) {
+bool Scanner::characters(std::string_view raw, bool special) {
+    if (!special) {
         reader_.characters(raw);
         return true;
     }
@@ -402,7 +432,7 @@ private:
         case Mode::Scan: {
             std::size_t used = 0;
             Scanner::Stop stop = scanner_.scan(rest, used);
-            parser_.skipLines(static_cast<uint64_t>(std::count(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(used), '\n')));
+            parser_.skipLines(lines(rest.substr(0, used)));
             at += used;
             if (stop == Scanner::Stop::NeedMore) {
                 if (!last && rest.size() - used <= kMaxPending) return true;

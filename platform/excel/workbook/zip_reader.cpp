@@ -10,7 +10,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace excel_model::detail {
 
@@ -43,6 +50,129 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
+
+// An entry this large is inflated on a thread of its own, a few pieces ahead of its reader,
+// so that inflating and reading share two cores.
+constexpr uint64_t kInflateAheadFrom = uint64_t{1} << 20;
+
+// Inflates a deflated entry (ISA-L) piece by piece, checking the stream as it goes.
+class EntryInflater {
+public:
+    using Damaged = std::function<PartError(const std::string& why)>;
+
+    EntryInflater(zip_file_t* file, Damaged damaged) : file_(file), damaged_(std::move(damaged)) {
+        isal_inflate_init(state_.get());
+    }
+    ~EntryInflater() {
+        if (!ahead_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        ahead_.join();
+    }
+    EntryInflater(const EntryInflater&) = delete;
+    EntryInflater& operator=(const EntryInflater&) = delete;
+
+    void runAhead() {
+        try {
+            ahead_ = std::thread([this] { inflateAhead(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the reader inflates as it reads.
+        }
+    }
+    // The next inflated bytes; empty at the stream's end. Throws PartError for a damaged entry.
+    std::string_view next() {
+        if (!ahead_.joinable()) {
+            const std::size_t got = inflate(buffers_[0]);
+            return {buffers_[0].data(), got};
+        }
+        std::unique_lock lock(mutex_);
+        if (reading_) {
+            // The piece read before is free again.
+            free_.push_back(*reading_);
+            reading_.reset();
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [&] { return !ready_.empty() || failure_; });
+        if (ready_.empty()) std::rethrow_exception(failure_);
+        const auto [index, size] = ready_.front();
+        ready_.pop_front();
+        reading_ = index;
+        return {buffers_[index].data(), size};
+    }
+    uint32_t crc() const { return crc_; }
+
+private:
+    static constexpr std::size_t kPieces = 3;
+
+    // Fills `out` as far as the stream goes; 0 at its end.
+    std::size_t inflate(std::vector<char>& out) {
+        inflate_state& state = *state_;
+        std::size_t filled = 0;
+        while (filled < out.size() && state.block_state != ISAL_BLOCK_FINISH) {
+            if (state.avail_in == 0 && !inputEnded_) {
+                const zip_int64_t got = zip_fread(file_, input_.data(), input_.size());
+                if (got < 0) throw damaged_(zip_file_strerror(file_));
+                inputEnded_ = got == 0;
+                state.next_in = reinterpret_cast<uint8_t*>(input_.data());
+                state.avail_in = static_cast<uint32_t>(got);
+            }
+            state.next_out = reinterpret_cast<uint8_t*>(out.data() + filled);
+            state.avail_out = static_cast<uint32_t>(out.size() - filled);
+            const uint32_t pending = state.avail_in;
+            if (isal_inflate(&state) < 0) throw damaged_(zipErrorText(ZIP_ER_COMPRESSED_DATA));
+            const std::size_t got = out.size() - filled - state.avail_out;
+            // Nothing more comes out of what is left: the entry was cut short.
+            if (got == 0 && inputEnded_ && state.avail_in == pending && state.block_state != ISAL_BLOCK_FINISH) {
+                throw damaged_(zipErrorText(ZIP_ER_INCONS));
+            }
+            crc_ = crc32_gzip_refl(crc_, reinterpret_cast<const uint8_t*>(out.data() + filled), got);
+            filled += got;
+        }
+        return filled;
+    }
+
+    void inflateAhead() {
+        std::unique_lock lock(mutex_);
+        try {
+            while (true) {
+                changed_.wait(lock, [&] { return !free_.empty() || stopping_; });
+                if (stopping_) return;
+                const std::size_t index = free_.back();
+                free_.pop_back();
+                lock.unlock();
+                const std::size_t got = inflate(buffers_[index]);
+                lock.lock();
+                ready_.emplace_back(index, got);
+                changed_.notify_all();
+                if (got == 0) return;
+            }
+        } catch (...) {
+            if (!lock.owns_lock()) lock.lock();
+            failure_ = std::current_exception();
+            changed_.notify_all();
+        }
+    }
+
+    zip_file_t* file_;
+    Damaged damaged_;
+    std::unique_ptr<inflate_state> state_ = std::make_unique<inflate_state>();
+    std::vector<char> input_ = std::vector<char>(std::size_t{1} << 16);
+    std::vector<std::vector<char>> buffers_ = std::vector<std::vector<char>>(kPieces, std::vector<char>(std::size_t{1} << 18));
+    bool inputEnded_ = false;
+    uint32_t crc_ = 0;
+
+    std::thread ahead_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::size_t> free_{0, 1, 2};
+    std::deque<std::pair<std::size_t, std::size_t>> ready_;  // buffer and size, in order
+    std::optional<std::size_t> reading_;
+    std::exception_ptr failure_;
+    bool stopping_ = false;
+};
 
 }  // namespace
 
@@ -145,34 +275,17 @@ void ZipReader::readEntry(const std::string& name, uint64_t limit,
             if (got == 0) return;
         }
     }
-    std::vector<char> input(1 << 16), output(1 << 18);
-    auto state = std::make_unique<inflate_state>();
-    isal_inflate_init(state.get());
-    uint32_t crc = 0;
-    bool inputEnded = false;
-    while (state->block_state != ISAL_BLOCK_FINISH) {
-        if (state->avail_in == 0 && !inputEnded) {
-            const std::size_t got = readRaw(input.data(), input.size());
-            inputEnded = got == 0;
-            state->next_in = reinterpret_cast<uint8_t*>(input.data());
-            state->avail_in = static_cast<uint32_t>(got);
-        }
-        state->next_out = reinterpret_cast<uint8_t*>(output.data());
-        state->avail_out = static_cast<uint32_t>(output.size());
-        const uint32_t pending = state->avail_in;
-        if (isal_inflate(state.get()) < 0) throw damaged(zipErrorText(ZIP_ER_COMPRESSED_DATA));
-        const std::size_t got = output.size() - state->avail_out;
-        // Nothing more comes out of what is left: the entry was cut short.
-        if (got == 0 && inputEnded && state->avail_in == pending && state->block_state != ISAL_BLOCK_FINISH) {
-            throw damaged(zipErrorText(ZIP_ER_INCONS));
-        }
-        crc = crc32_gzip_refl(crc, reinterpret_cast<const uint8_t*>(output.data()), got);
-        if (got > 0) deliver(output.data(), got, false);
+    EntryInflater inflater(file.get(), damaged);
+    if (!(stat.valid & ZIP_STAT_COMP_SIZE) || stat.comp_size >= kInflateAheadFrom) inflater.runAhead();
+    while (true) {
+        const std::string_view piece = inflater.next();
+        if (piece.empty()) break;
+        deliver(piece.data(), piece.size(), false);
     }
-    if (crc != stat.crc || ((stat.valid & ZIP_STAT_SIZE) && size != stat.size)) {
+    if (inflater.crc() != stat.crc || ((stat.valid & ZIP_STAT_SIZE) && size != stat.size)) {
         throw damaged(zipErrorText(ZIP_ER_CRC));
     }
-    deliver(output.data(), 0, true);
+    deliver("", 0, true);
 }
 
 }  // namespace excel_model::detail
