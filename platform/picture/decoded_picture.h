@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "printing/image.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,7 @@ enum class Format { Bmp, Jpeg, Gif, Icon, Metafile };
 struct DecodedPicture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB on white paper, top row first, rows packed
+    printing::Pixels pixels;  // 0x00RRGGBB on white paper, top row first, rows packed
     LONG himetricWidth = 0;
     LONG himetricHeight = 0;
 };
