@@ -85,8 +85,9 @@ void WorksheetWriter::planPieces() {
         if (band >= items.size()) items.resize(band + 1);
         items[band] += 1;
     }
-    // Enough cells for a few hundred KiB of XML, so that a piece's compression restarts seldom.
-    constexpr uint64_t kPieceItems = 8192;
+    // Enough cells for about 150 KiB of XML: compression restarts seldom enough to cost little
+    // in size, and the pieces under way stay small.
+    constexpr uint64_t kPieceItems = 4096;
     // The most a plain cell or row takes in the file, and what a formula may add to it.
     constexpr uint64_t kItemBytes = 96;
     constexpr uint64_t kEscapedBytes = 6;
