@@ -15,6 +15,8 @@ packages=(
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 fonts-dejavu-core
   libcups2-dev cups printer-driver-cups-pdf
   libpoppler-glib-dev
+  # Windows where a display is present, and the tests that drive them on a display of their own.
+  libgtk-3-dev xvfb xdotool
   python3-openpyxl libxlsxwriter-dev
   octave liboctave-dev
 )

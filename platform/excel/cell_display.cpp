@@ -4,15 +4,19 @@
 
 namespace excel_server {
 
-std::string displayText(const excel_model::CellValue& cell, std::string_view format) {
+CellDisplay cellDisplay(const excel_model::CellValue& cell, std::string_view format, bool dates1904) {
     switch (cell.kind) {
-    case excel_model::CellKind::Number: return formattedNumber(cell.number, format);
+    case excel_model::CellKind::Number: return formattedNumber(cell.number, format, dates1904);
     case excel_model::CellKind::Text: return formattedText(cell.text, format);
-    case excel_model::CellKind::Boolean: return cell.boolean ? "TRUE" : "FALSE";
-    case excel_model::CellKind::Error: return std::string(excel_model::errorText(cell.error));
+    case excel_model::CellKind::Boolean: return {cell.boolean ? "TRUE" : "FALSE", std::nullopt};
+    case excel_model::CellKind::Error: return {std::string(excel_model::errorText(cell.error)), std::nullopt};
     case excel_model::CellKind::Empty: break;
     }
     return {};
+}
+
+std::string displayText(const excel_model::CellValue& cell, std::string_view format, bool dates1904) {
+    return cellDisplay(cell, format, dates1904).text;
 }
 
 double textWidth(std::string_view text) {

@@ -6,6 +6,8 @@
 // characters wide as its longest shown text, at most 255.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +15,15 @@
 
 namespace excel_server {
 
-std::string displayText(const excel_model::CellValue& cell, std::string_view format);
+// What a cell shows: its text and, where its format's section names one, a colour.
+struct CellDisplay {
+    std::string text;
+    std::optional<uint32_t> color;  // 0xRRGGBB from [Red], [Color 10]... ; nothing when the section names none
+};
+
+// `dates1904`: the workbook counts its days from 1904 (Workbook::dates1904).
+CellDisplay cellDisplay(const excel_model::CellValue& cell, std::string_view format, bool dates1904);
+std::string displayText(const excel_model::CellValue& cell, std::string_view format, bool dates1904);
 double textWidth(std::string_view text);
 
 }  // namespace excel_server

@@ -1,377 +1,19 @@
 #include "display_text.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <vector>
+
+#include "cell_display.h"
+#include "date_text.h"
+#include "fraction_text.h"
+#include "number_format.h"
+#include "number_text.h"
 
 namespace excel_server {
 
 namespace {
 
-// A non-negative number as decimal digits: value = 0.digits x 10^point.
-// Cells show at most 15 significant digits, so the digits are taken at that
-// precision and every rounding works on them (2.675 shows as 2.68 with "0.00").
-struct Decimal {
-    std::string digits;  // no leading or trailing zeros; empty for zero
-    int point = 0;
-};
-
-Decimal decimalOf(double magnitude) {
-    Decimal d;
-    if (magnitude == 0.0) return d;
-    // d.dddddddddddddde+xx, as printf's "%.14e" writes it, at a fraction of its cost.
-    char buffer[40];
-    *std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude, std::chars_format::scientific, 14).ptr = '\0';
-    d.digits.push_back(buffer[0]);
-    d.digits.append(buffer + 2, 14);
-    d.point = std::atoi(buffer + 17) + 1;
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-    return d;
-}
-
-// Rounds half away from zero to `decimals` digits after the point.
-Decimal roundedTo(Decimal d, int decimals) {
-    int keep = d.point + decimals;
-    if (keep < 0 || d.digits.empty()) return Decimal{};
-    if (keep >= static_cast<int>(d.digits.size())) return d;
-    bool up = d.digits[keep] >= '5';
-    d.digits.resize(keep);
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
-        if (i >= 0) {
-            ++d.digits[i];
-        } else {
-            d.digits.insert(d.digits.begin(), '1');
-            ++d.point;
-        }
-    }
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-    if (d.digits.empty()) d.point = 0;
-    return d;
-}
-
-// The digits before the point, without leading zeros ("" for none).
-std::string integerDigits(const Decimal& d) {
-    if (d.point <= 0 || d.digits.empty()) return {};
-    std::string s = d.digits.substr(0, std::min<std::size_t>(d.point, d.digits.size()));
-    s.append(d.point - s.size(), '0');
-    return s;
-}
-
-// Exactly `count` digits after the point.
-std::string fractionDigits(const Decimal& d, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-        int index = d.point + i;  // position in digits
-        s.push_back(index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0');
-    }
-    return s;
-}
-
-std::string exponentText(int exponent, int minDigits, bool plusSign) {
-    std::string digits = std::to_string(std::abs(exponent));
-    while (static_cast<int>(digits.size()) < minDigits) digits.insert(digits.begin(), '0');
-    if (exponent < 0) return "-" + digits;
-    return (plusSign ? "+" : "") + digits;
-}
-
-std::string generalMagnitude(double magnitude) {
-    constexpr int kWidth = 11;
-    if (magnitude == 0.0) return "0";
-    Decimal d = decimalOf(magnitude);
-    if (magnitude >= 1e-4) {
-        int integerLength = std::max(d.point, 1);
-        if (integerLength <= kWidth) {
-            Decimal r = roundedTo(d, std::max(kWidth - integerLength - 1, 0));
-            if (std::max(r.point, 1) <= kWidth) {
-                std::string text = integerDigits(r);
-                if (text.empty()) text = "0";
-                int decimals = static_cast<int>(r.digits.size()) - r.point;
-                if (decimals > 0) text += "." + fractionDigits(r, decimals);
-                return text;
-            }
-        }
-    }
-    int exponent = d.point - 1;
-    Decimal mantissa = d;
-    mantissa.point = 1;
-    int decimals = std::abs(exponent) >= 100 ? 4 : 5;
-    Decimal r = roundedTo(mantissa, decimals);
-    if (r.point > 1) {  // 9.999999 became 10
-        ++exponent;
-        r.point = 1;
-    }
-    std::string text(1, r.digits[0]);
-    int shown = static_cast<int>(r.digits.size()) - 1;
-    if (shown > 0) text += "." + r.digits.substr(1);
-    return text + "E" + exponentText(exponent, 2, true);
-}
-
-// ---- format codes ----
-
-enum class Kind { Literal, Digit, Point, Comma, Percent, Exponent, General, TextAt };
-
-struct Token {
-    Kind kind;
-    std::string text;  // Literal: its text; Digit: the placeholder; Exponent: "+" or "-"
-};
-
-struct Section {
-    std::vector<Token> tokens;
-    bool dateOrTime = false;
-    bool currency = false;  // shows "$" or the symbol of a [$symbol-locale] tag
-};
-
-bool startsWithNoCase(std::string_view s, std::size_t at, std::string_view word) {
-    if (s.size() - at < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = s[at + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return true;
-}
-
-std::vector<std::string> splitSections(std::string_view format) {
-    std::vector<std::string> sections(1);
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c == '"') {
-            std::size_t end = format.find('"', i + 1);
-            if (end == std::string_view::npos) end = format.size() - 1;
-            sections.back().append(format.substr(i, end - i + 1));
-            i = end;
-        } else if ((c == '\\' || c == '_' || c == '*') && i + 1 < format.size()) {
-            sections.back().append(format.substr(i, 2));
-            ++i;
-        } else if (c == ';') {
-            sections.emplace_back();
-        } else {
-            sections.back().push_back(c);
-        }
-    }
-    return sections;
-}
-
-Section parseSection(std::string_view s) {
-    Section section;
-    auto literal = [&](std::string text) {
-        if (text.find('$') != std::string::npos) section.currency = true;
-        if (!section.tokens.empty() && section.tokens.back().kind == Kind::Literal)
-            section.tokens.back().text += text;
-        else
-            section.tokens.push_back({Kind::Literal, std::move(text)});
-    };
-    bool seenPoint = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '"') {
-            std::size_t end = s.find('"', i + 1);
-            if (end == std::string_view::npos) end = s.size();
-            literal(std::string(s.substr(i + 1, end - i - 1)));
-            i = end;
-        } else if (c == '\\' && i + 1 < s.size()) {
-            literal(std::string(1, s[++i]));
-        } else if (c == '_' && i + 1 < s.size()) {
-            ++i;
-            literal(" ");
-        } else if (c == '*' && i + 1 < s.size()) {
-            ++i;
-        } else if (c == '[') {
-            std::size_t end = s.find(']', i);
-            if (end == std::string_view::npos) end = s.size();
-            std::string_view inside = s.substr(i + 1, end - i - 1);
-            if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos)
-                section.dateOrTime = true;  // elapsed time
-            if (inside.size() > 1 && inside[0] == '$' && inside[1] != '-') section.currency = true;
-            i = end;
-        } else if (startsWithNoCase(s, i, "general")) {
-            section.tokens.push_back({Kind::General, {}});
-            i += 6;
-        } else if (c == '0' || c == '#' || c == '?') {
-            section.tokens.push_back({Kind::Digit, std::string(1, c)});
-        } else if (c == '.' && !seenPoint) {
-            seenPoint = true;
-            section.tokens.push_back({Kind::Point, {}});
-        } else if (c == ',') {
-            section.tokens.push_back({Kind::Comma, {}});
-        } else if (c == '%') {
-            section.tokens.push_back({Kind::Percent, {}});
-            literal("%");
-        } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
-            section.tokens.push_back({Kind::Exponent, std::string(1, s[i + 1])});
-            ++i;
-        } else if (c == '@') {
-            section.tokens.push_back({Kind::TextAt, {}});
-        } else if (startsWithNoCase(s, i, "am/pm") || startsWithNoCase(s, i, "a/p") ||
-                   std::string_view("yYmMdDhHsS").find(c) != std::string_view::npos) {
-            section.dateOrTime = true;
-        } else {
-            literal(std::string(1, c));
-        }
-    }
-    return section;
-}
-
-bool hasKind(const Section& section, Kind kind) {
-    for (const Token& t : section.tokens)
-        if (t.kind == kind) return true;
-    return false;
-}
-
-// Shows `magnitude` (not negative) under the placeholders of one section.
-std::string renderMagnitude(const Section& section, double magnitude) {
-    const auto& tokens = section.tokens;
-    // A text format ("@") shows numbers in General form.
-    if (section.dateOrTime || (hasKind(section, Kind::TextAt) && !hasKind(section, Kind::Digit)))
-        return generalMagnitude(magnitude);
-    if (hasKind(section, Kind::General)) {
-        std::string out;
-        for (const Token& t : tokens) {
-            if (t.kind == Kind::Literal) out += t.text;
-            if (t.kind == Kind::General) out += generalMagnitude(magnitude);
-        }
-        return out;
-    }
-
-    // Layout: integer placeholders, then after the point the fraction's,
-    // then after an exponent the exponent's.
-    int integerPlaces = 0, fractionPlaces = 0, exponentPlaces = 0;
-    int lastDigit = -1, firstDigit = -1, percents = 0;
-    bool grouping = false, engineering = false, exponentPlus = false;
-    std::size_t exponentAt = tokens.size(), pointAt = tokens.size();
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (t.kind == Kind::Percent) ++percents;
-        if (t.kind == Kind::Exponent && exponentAt == tokens.size()) {
-            exponentAt = i;
-            exponentPlus = t.text == "+";
-        }
-        if (t.kind == Kind::Point && exponentAt == tokens.size()) pointAt = i;
-        if (t.kind != Kind::Digit) continue;
-        if (i > exponentAt) {
-            ++exponentPlaces;
-        } else if (i > pointAt) {
-            ++fractionPlaces;
-        } else {
-            ++integerPlaces;
-            if (t.text == "#") engineering = true;
-            if (firstDigit < 0) firstDigit = static_cast<int>(i);
-        }
-        if (i < exponentAt) lastDigit = static_cast<int>(i);
-    }
-    // A comma between integer placeholders groups thousands; commas right
-    // after the last placeholder of the number scale it down by 1000 each.
-    int scale = 0;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind != Kind::Comma) continue;
-        if (static_cast<int>(i) > firstDigit && i < pointAt && static_cast<int>(i) < lastDigit && i < exponentAt)
-            grouping = true;
-        else if (lastDigit >= 0 && static_cast<int>(i) > lastDigit && i < exponentAt) {
-            bool onlyCommas = true;
-            for (std::size_t j = lastDigit + 1; j < i; ++j)
-                if (tokens[j].kind != Kind::Comma && tokens[j].kind != Kind::Point) onlyCommas = false;
-            if (onlyCommas) ++scale;
-        }
-    }
-    double value = magnitude;
-    for (int i = 0; i < percents; ++i) value *= 100.0;
-    for (int i = 0; i < scale; ++i) value /= 1000.0;
-
-    Decimal number = decimalOf(value);
-    int exponent = 0;
-    if (exponentAt < tokens.size() && !number.digits.empty()) {
-        int wanted = std::max(integerPlaces, 1);
-        int magnitudeExponent = number.point - 1;
-        auto exponentFor = [&](int e) {
-            if (engineering && integerPlaces > 1) {
-                int q = e >= 0 ? e / integerPlaces : -((-e + integerPlaces - 1) / integerPlaces);
-                return q * integerPlaces;
-            }
-            return e - (wanted - 1);
-        };
-        exponent = exponentFor(magnitudeExponent);
-        Decimal shifted = number;
-        shifted.point -= exponent;
-        Decimal r = roundedTo(shifted, fractionPlaces);
-        if (!engineering && r.point > wanted) {  // rounding carried into a new digit
-            exponent = exponentFor(magnitudeExponent + 1);
-            shifted = number;
-            shifted.point -= exponent;
-            r = roundedTo(shifted, fractionPlaces);
-        }
-        number = r;
-    } else {
-        number = roundedTo(number, fractionPlaces);
-    }
-    std::string integer = integerDigits(number);
-    std::string fraction = fractionDigits(number, fractionPlaces);
-
-    // Trailing fraction zeros that '#' hides and '?' blanks.
-    std::vector<char> fractionShown(fraction.begin(), fraction.end());
-    {
-        int j = fractionPlaces - 1;
-        std::vector<const Token*> fractionTokens;
-        for (std::size_t i = pointAt + 1; i < exponentAt && i < tokens.size(); ++i)
-            if (tokens[i].kind == Kind::Digit) fractionTokens.push_back(&tokens[i]);
-        while (j >= 0 && fraction[j] == '0' && fractionTokens[j]->text != "0") {
-            fractionShown[j] = fractionTokens[j]->text == "?" ? ' ' : '\0';
-            --j;
-        }
-    }
-
-    std::string out;
-    int integerIndex = 0, fractionIndex = 0;
-    int length = static_cast<int>(integer.size());
-    auto emitDigit = [&](char digit, int fromRight) {
-        out.push_back(digit);
-        if (grouping && fromRight > 0 && fromRight % 3 == 0 && digit >= '0' && digit <= '9') out.push_back(',');
-    };
-    if (integerPlaces == 0 && !integer.empty() && pointAt < tokens.size()) {
-        // No integer placeholder: the integer digits still show before the point.
-        for (std::size_t i = 0; i < pointAt; ++i)
-            if (tokens[i].kind == Kind::Literal) out += tokens[i].text;
-        for (int k = length - 1; k >= 0; --k) emitDigit(integer[length - 1 - k], k);
-    }
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (integerPlaces == 0 && !integer.empty() && pointAt < tokens.size() && i < pointAt) continue;
-        switch (t.kind) {
-        case Kind::Literal:
-            out += t.text;
-            break;
-        case Kind::Digit:
-            if (i > exponentAt) break;  // written with the exponent
-            if (i > pointAt) {
-                char c = fractionShown[fractionIndex++];
-                if (c) out.push_back(c);
-            } else {
-                int fromRight = integerPlaces - 1 - integerIndex;
-                if (integerIndex == 0)
-                    for (int k = length - 1; k > fromRight; --k) emitDigit(integer[length - 1 - k], k);
-                ++integerIndex;
-                if (fromRight < length)
-                    emitDigit(integer[length - 1 - fromRight], fromRight);
-                else if (t.text == "0")
-                    emitDigit('0', fromRight);
-                else if (t.text == "?")
-                    out.push_back(' ');
-            }
-            break;
-        case Kind::Point:
-            out.push_back('.');
-            break;
-        case Kind::Exponent:
-            out += "E" + exponentText(exponent, exponentPlaces, exponentPlus);
-            break;
-        default:
-            break;
-        }
-    }
-    return out;
-}
+// What a cell shows for a number it cannot show in its format.
+constexpr char kUnshowable[] = "########";
 
 bool showsOnlyZeros(const std::string& text) {
     for (char c : text)
@@ -379,8 +21,12 @@ bool showsOnlyZeros(const std::string& text) {
     return true;
 }
 
-bool isGeneral(std::string_view format) {
-    return format.empty() || (format.size() == 7 && startsWithNoCase(format, 0, "general"));
+// `magnitude` (not negative) under `section`; nothing for a date it cannot show.
+std::optional<std::string> sectionText(const FormatSection& section, double magnitude, bool dates1904) {
+    if (section.dateOrTime) return dateTimeText(section, magnitude, dates1904);
+    if (section.has(Code::Slash)) return fractionText(section, magnitude);
+    if (section.has(Code::TextAt) && !section.has(Code::Digit)) return generalMagnitude(magnitude);
+    return placeholderText(section, magnitude);
 }
 
 }  // namespace
@@ -391,39 +37,38 @@ std::string generalNumberText(double value) {
     return value < 0 && text != "0" ? "-" + text : text;
 }
 
-std::string formattedNumber(double value, std::string_view format) {
-    if (!std::isfinite(value)) return "#NUM!";
-    if (isGeneral(format)) return generalNumberText(value);
-    std::vector<std::string> parts = splitSections(format);
-    std::size_t count = parts.size();
-    if (value < 0 && count >= 2) return renderMagnitude(parseSection(parts[1]), -value);
-    if (value == 0 && count >= 3) return renderMagnitude(parseSection(parts[2]), 0.0);
-    std::string text = renderMagnitude(parseSection(parts[0]), std::fabs(value));
-    return value < 0 && !showsOnlyZeros(text) ? "-" + text : text;
+CellDisplay formattedNumber(double value, std::string_view format, bool dates1904) {
+    if (!std::isfinite(value)) return {"#NUM!", std::nullopt};
+    const NumberFormat parsed = parseNumberFormat(format);
+    if (parsed.general || parsed.numberSections.empty()) return {generalNumberText(value), std::nullopt};
+    const ChosenSection chosen = sectionForNumber(parsed, value);
+    if (!chosen.section) return {kUnshowable, std::nullopt};
+    const FormatSection& section = *chosen.section;
+    // The 1900 date system has no days before its first; the 1904 one counts them back with a sign.
+    if (section.dateOrTime && value < 0 && !dates1904) return {kUnshowable, section.color};
+    std::optional<std::string> text = sectionText(section, std::fabs(value), dates1904);
+    if (!text) return {kUnshowable, section.color};
+    if (chosen.minus && !showsOnlyZeros(*text)) text->insert(0, 1, '-');
+    return {std::move(*text), section.color};
+}
+
+CellDisplay formattedText(std::string_view text, std::string_view format) {
+    const NumberFormat parsed = parseNumberFormat(format);
+    if (!parsed.textSection) return {std::string(text), std::nullopt};
+    std::string out;
+    for (const Token& t : parsed.textSection->tokens) {
+        if (t.code == Code::Literal) out += t.text;
+        if (t.code == Code::TextAt) out += text;
+    }
+    return {std::move(out), parsed.textSection->color};
 }
 
 NumberKind numberKind(std::string_view format) {
-    if (isGeneral(format)) return NumberKind::Plain;
-    const Section first = parseSection(splitSections(format)[0]);
+    const NumberFormat parsed = parseNumberFormat(format);
+    if (parsed.general || parsed.numberSections.empty()) return NumberKind::Plain;
+    const FormatSection& first = parsed.numberSections[0];
     if (first.dateOrTime) return NumberKind::Date;
     return first.currency ? NumberKind::Currency : NumberKind::Plain;
-}
-
-std::string formattedText(std::string_view text, std::string_view format) {
-    if (isGeneral(format)) return std::string(text);
-    std::vector<std::string> parts = splitSections(format);
-    const std::string* textSection = nullptr;
-    if (parts.size() >= 4)
-        textSection = &parts[3];
-    else if (parts.size() == 1 && parts[0].find('@') != std::string::npos)
-        textSection = &parts[0];
-    if (!textSection) return std::string(text);
-    std::string out;
-    for (const Token& t : parseSection(*textSection).tokens) {
-        if (t.kind == Kind::Literal) out += t.text;
-        if (t.kind == Kind::TextAt) out += text;
-    }
-    return out;
 }
 
 }  // namespace excel_server

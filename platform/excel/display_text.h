@@ -1,16 +1,11 @@
-// The text a cell shows for its value under its number format.
-//
-// Number formats understood: "General" (also as a part of a section),
-// digit placeholders 0 # ?, a decimal point, thousands separators and
-// scaling commas, percent, scientific E+/E-, quoted and escaped literals,
-// "_x" spacing, "*x" fill (shown as nothing), colour and condition brackets
-// (skipped), up to four sections (positive; negative; zero; text) and "@"
-// for the text itself. A section written with date or time codes shows the
-// number in General form.
-//
-// "General" shows at most 11 characters besides a minus sign: integers of
-// up to 11 digits in full, other numbers rounded to fit, and numbers of 1e11
-// and above or below 1e-4 in scientific form ("1.23457E+11", "1E-05").
+// The text a value shows under its number format, and the colour the format's
+// section names for it. "General" (or no format) shows numbers at most 11
+// characters wide (see number_text.h) and texts as they are. A section shows
+// its number through date and time codes (date_text.h), as a fraction
+// (fraction_text.h) or through digit placeholders (number_text.h); a section
+// with "@" and no digits shows the number in General form. A number no
+// section takes, and a date the workbook's date system cannot show (negative
+// in the 1900 system, from the year 10000 on), show as a row of '#'.
 #pragma once
 
 #include <string>
@@ -18,9 +13,12 @@
 
 namespace excel_server {
 
+struct CellDisplay;  // cell_display.h
+
 std::string generalNumberText(double value);
-std::string formattedNumber(double value, std::string_view format);
-std::string formattedText(std::string_view text, std::string_view format);
+CellDisplay formattedNumber(double value, std::string_view format, bool dates1904);
+// Through the format's text section ("@" for the text), else as it is.
+CellDisplay formattedText(std::string_view text, std::string_view format);
 
 // What a format makes of a number, judged by its first section: a date when
 // it has date or time codes (elapsed time "[h]" included), currency when it

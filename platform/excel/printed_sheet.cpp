@@ -102,7 +102,7 @@ printing::VerticalPlace verticalPlace(VerticalAlignment alignment) {
 class SheetConverter {
 public:
     SheetConverter(const excel_model::Workbook& workbook, const Worksheet& sheet)
-        : sheet_(sheet) {
+        : sheet_(sheet), dates1904_(workbook.dates1904()) {
         printed_.fonts.push_back(printFont(workbook.defaultFont()));
         measures_.emplace_back(printed_.fonts[0]);
         digit_ = measures_[0].digit();
@@ -176,7 +176,7 @@ private:
                 printing::SheetCell cell;
                 cell.row = rowIndex;
                 cell.column = i;
-                cell.text = displayText(value, sheet_.numberFormat(r, columns[i]));
+                cell.text = displayText(value, sheet_.numberFormat(r, columns[i]), dates1904_);
                 if (cell.text.empty()) continue;
                 cell.font = fontIndex(sheet_.font(r, columns[i]));
                 const excel_model::Alignment alignment = sheet_.alignment(r, columns[i]);
@@ -199,6 +199,7 @@ private:
     }
 
     const Worksheet& sheet_;
+    const bool dates1904_;
     printing::PrintedSheet printed_;
     std::vector<double> rowOfFont_;  // by font index
     std::vector<PixelMeasure> measures_;  // by font index

@@ -72,14 +72,14 @@ void RangeObject::invoke(const Member& member, Call& call) {
         } else {
             refusePartialChange(false);
             putRangeValue(worksheet_, block_, call.putValue());
-            renameTableColumns(worksheet_, block_);
+            renameTableColumns(worksheet_, block_, workbookState().model->dates1904());
             workbookState().saved = false;
         }
         break;
     case kClearContents:
         refusePartialChange(true);
         worksheet_.clearContents(block_.firstRow, block_.firstColumn, block_.lastRow, block_.lastColumn);
-        renameTableColumns(worksheet_, block_);
+        renameTableColumns(worksheet_, block_, workbookState().model->dates1904());
         workbookState().saved = false;
         break;
     case kResize: {
@@ -103,12 +103,13 @@ void RangeObject::invoke(const Member& member, Call& call) {
         if (block_.firstRow != 1 || block_.lastRow != kRows)
             throw ExcelException("AutoFit works on whole columns; the range " + address() + " is not.");
         auto used = worksheet_.usedRange();
+        const bool dates1904 = workbookState().model->dates1904();
         for (int column = block_.firstColumn; used && column <= block_.lastColumn; ++column) {
             double widest = 0;
             for (int row = used->firstRow; row <= used->lastRow; ++row) {
                 excel_model::CellValue cell = worksheet_.cell(row, column);
                 if (cell.kind == excel_model::CellKind::Empty) continue;
-                widest = std::max(widest, textWidth(displayText(cell, worksheet_.numberFormat(row, column))));
+                widest = std::max(widest, textWidth(displayText(cell, worksheet_.numberFormat(row, column), dates1904)));
             }
             // A column without shown text keeps its width.
             if (widest > 0) worksheet_.setColumnWidth(column, column, std::min(widest, kMaxColumnWidth));

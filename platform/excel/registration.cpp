@@ -28,8 +28,8 @@ namespace excel_testing {
 void unregisterServer() { ole::unregisterServer(excel_server::kProgId); }
 void registerServer() { excel_server::registerApplication(); }
 
-std::string displayText(const excel_model::Worksheet& sheet, int row, int column) {
-    return excel_server::displayText(sheet.cell(row, column), sheet.numberFormat(row, column));
+std::string displayText(const excel_model::Worksheet& sheet, int row, int column, bool dates1904) {
+    return excel_server::displayText(sheet.cell(row, column), sheet.numberFormat(row, column), dates1904);
 }
 
 }  // namespace excel_testing

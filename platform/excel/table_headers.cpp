@@ -20,7 +20,7 @@ bool sameName(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void renameTableColumns(excel_model::Worksheet& sheet, const Block& block) {
+void renameTableColumns(excel_model::Worksheet& sheet, const Block& block, bool dates1904) {
     for (std::size_t t = 0; t < sheet.tables().size(); ++t) {
         const excel_model::Worksheet::Table& table = sheet.tables()[t];
         const auto& range = table.range;
@@ -45,7 +45,7 @@ void renameTableColumns(excel_model::Worksheet& sheet, const Block& block) {
             const excel_model::CellValue cell = sheet.cell(headerRow, column);
             const std::string shown = cell.kind == excel_model::CellKind::Empty
                                           ? "Column" + std::to_string(position + 1)
-                                          : displayText(cell, sheet.numberFormat(headerRow, column));
+                                          : displayText(cell, sheet.numberFormat(headerRow, column), dates1904);
             std::string name = shown;
             for (int n = 2; taken(name, position); ++n) name = shown + std::to_string(n);
             names[position] = name;

@@ -10,6 +10,7 @@ namespace excel_server {
 // touched as the application does: a header cell left empty gets "Column<n>" (n its place in
 // the table), a written one gives the text it shows, and a name taken already gets the
 // lowest number from 2 on that makes it unique. The header cell then holds the name as a text.
-void renameTableColumns(excel_model::Worksheet& sheet, const Block& block);
+// `dates1904`: the workbook's date system, for dates shown in header cells.
+void renameTableColumns(excel_model::Worksheet& sheet, const Block& block, bool dates1904);
 
 }  // namespace excel_server

@@ -72,8 +72,8 @@ const std::vector<ReleasedObject>& releaseOrder();
 // Application objects made since the last reset, in the order of creation.
 std::size_t applicationCount();
 const excel_server::ApplicationState& application(std::size_t index);
-// The text the cell shows under its number format.
-std::string displayText(const excel_model::Worksheet& sheet, int row, int column);
+// The text the cell shows under its number format, its workbook counting days from 1904 or not.
+std::string displayText(const excel_model::Worksheet& sheet, int row, int column, bool dates1904);
 
 // Starts the bookkeeping afresh and switches it on: forgets the journal, the
 // armed failures, the release order and the applications made so far (live

@@ -58,7 +58,7 @@ void WorkbookObject::invoke(const Member& member, Call& call) {
         printWorkbook(*workbookState().model);
         break;
     case kPrintPreview:
-        // There is no screen to preview on; the journal keeps the request.
+        previewWorkbook(*workbookState().model);
         break;
     case kSaveCopyAs: {
         std::string path = ole::narrow(textArgument(call, 0));

@@ -266,18 +266,24 @@ PageSetup pageOf(const Printer& printer, const SheetPageSetup& setup) {
 }  // namespace
 
 SheetPrintout printSheets(const std::string& documentName, const std::vector<PrintedSheet>& sheets) {
-    SheetPrintout result;
     const auto name = defaultPrinterName();
     auto printer = name ? findPrinter(*name) : nullptr;
     if (!printer) {
+        SheetPrintout result;
         result.error = ERROR_INVALID_PRINTER_NAME;
         return result;
     }
-    result.printer = printer->name();
+    return printSheets(*printer, documentName, sheets);
+}
 
-    PdfJob job(documentName, printer->spoolFolder());
+SheetPrintout printSheets(Printer& printer, const std::string& documentName,
+                          const std::vector<PrintedSheet>& sheets) {
+    SheetPrintout result;
+    result.printer = printer.name();
+
+    PdfJob job(documentName, printer.spoolFolder());
     for (const PrintedSheet& sheet : sheets) {
-        const PageSetup page = pageOf(*printer, sheet.setup);
+        const PageSetup page = pageOf(printer, sheet.setup);
         const double width = page.pageWidth * kPointsPerInch / page.dpiX -
                              (sheet.setup.left + sheet.setup.right) * kPointsPerInch -
                              (sheet.setup.headings ? sheet.headingWidth : 0.0);
@@ -307,7 +313,7 @@ SheetPrintout printSheets(const std::string& documentName, const std::vector<Pri
     }
     if (result.pages == 0) return result;
     Document document;
-    result.error = job.finish(document) ? printer->print(document) : job.error();
+    result.error = job.finish(document) ? printer.print(document) : job.error();
     return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include "printing/fonts.h"
 #include "printing/page_setup.h"
+#include "printing/printer.h"
 
 namespace printing {
 
@@ -72,5 +73,8 @@ struct SheetPrintout {
 // Prints on the default printer, as one job named documentName. With no default printer the
 // result is ERROR_INVALID_PRINTER_NAME. Blocks without rows or columns print no page.
 SheetPrintout printSheets(const std::string& documentName, const std::vector<PrintedSheet>& sheets);
+// The same on `printer`.
+SheetPrintout printSheets(Printer& printer, const std::string& documentName,
+                          const std::vector<PrintedSheet>& sheets);
 
 }  // namespace printing

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "win32/desktop.h"
 #include "win32/injected_failures.h"
 #include "win32/testing_windows.h"
 #include "win32/ui_state.h"
@@ -90,6 +91,11 @@ bool resourceId(LPCSTR name, WORD& id) {
 
 void invalidWindow() { SetLastError(ERROR_INVALID_WINDOW_HANDLE); }
 
+// Without the mutex held: the desktop's window follows the change.
+void windowChanged(HWND handle) {
+    if (win32_detail::Desktop* desktop = win32_detail::desktop()) desktop->windowChanged(handle);
+}
+
 }  // namespace
 
 HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
@@ -153,12 +159,15 @@ HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
 
     if (lpDialogFunc) lpDialogFunc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), dwInitParam);
     // A dialog that destroyed itself while it was made is no dialog.
-    return IsWindow(dialog) ? dialog : nullptr;
+    if (!IsWindow(dialog)) return nullptr;
+    if (win32_detail::Desktop* desktop = win32_detail::desktop()) desktop->dialogCreated(dialog, *resource);
+    return dialog;
 }
 
 BOOL WINAPI DestroyWindow(HWND hWnd) {
     UiState& state = ui();
     DLGPROC procedure = nullptr;
+    bool isDialog = false;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         Window* window = findWindow(state, hWnd);
@@ -168,9 +177,11 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         }
         if (window->destroying) return TRUE;
         window->destroying = true;
-        if (window->windowClass == WindowClass::dialog) procedure = window->dialogProc;
+        isDialog = window->windowClass == WindowClass::dialog;
+        if (isDialog) procedure = window->dialogProc;
     }
     if (procedure) procedure(hWnd, WM_DESTROY, 0, 0);
+    if (win32_detail::Desktop* desktop = win32_detail::desktop(); desktop && isDialog) desktop->dialogDestroyed(hWnd);
     int disarm = 0;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -224,13 +235,16 @@ int WINAPI GetDlgCtrlID(HWND hWnd) {
 
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
     UiState& state = ui();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    Window* window = findWindow(state, hWnd);
-    if (!window) {
-        invalidWindow();
-        return FALSE;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        Window* window = findWindow(state, hWnd);
+        if (!window) {
+            invalidWindow();
+            return FALSE;
+        }
+        window->text = lpString ? lpString : "";
     }
-    window->text = lpString ? lpString : "";
+    windowChanged(hWnd);
     return TRUE;
 }
 
@@ -266,16 +280,20 @@ UINT WINAPI GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMa
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     UiState& state = ui();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    Window* window = findWindow(state, hWnd);
-    if (!window) {
-        invalidWindow();
-        return FALSE;
+    bool wasDisabled = false;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        Window* window = findWindow(state, hWnd);
+        if (!window) {
+            invalidWindow();
+            return FALSE;
+        }
+        wasDisabled = (window->style & WS_DISABLED) != 0;
+        if (bEnable) window->style &= ~static_cast<DWORD>(WS_DISABLED);
+        else window->style |= WS_DISABLED;
     }
+    if (wasDisabled == static_cast<bool>(bEnable)) windowChanged(hWnd);
     // The result tells whether the window was disabled before.
-    const bool wasDisabled = (window->style & WS_DISABLED) != 0;
-    if (bEnable) window->style &= ~static_cast<DWORD>(WS_DISABLED);
-    else window->style |= WS_DISABLED;
     return wasDisabled ? TRUE : FALSE;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "win32/desktop.h"
 #include "win32/testing_windows.h"
 #include "win32/ui_state.h"
 
@@ -102,6 +103,8 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+    // The display's events first: a click on a window posts its message here.
+    if (win32_detail::Desktop* desktop = win32_detail::desktop()) desktop->pump();
     deliverInterrupt();
     UiState& state = ui();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -115,8 +118,8 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     return FALSE;
 }
 
-// No keyboard reaches the windows here, so there are no key messages to turn
-// into characters.
+// The desktop's windows take their keys themselves and post what they mean
+// (a click), so there are no key messages to turn into characters.
 BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {

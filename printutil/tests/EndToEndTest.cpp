@@ -28,7 +28,8 @@ struct Outcome {
 };
 
 // Runs the program with the arguments, the PDF printer writing into pdfFolder,
-// and no print server: the built-in printer is the default one.
+// and no print server: the built-in printer is the default one. Nor is there a
+// display: the boxes go to standard error.
 Outcome RunPictopress(const std::vector<std::string>& arguments, const std::string& pdfFolder)
 {
     std::vector<std::string> args = {PICTOPRESS_PATH};
@@ -41,7 +42,8 @@ Outcome RunPictopress(const std::vector<std::string>& arguments, const std::stri
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
-        if (entry.rfind("PDF_PRINTER_DIR=", 0) != 0 && entry.rfind("CUPS_SERVER=", 0) != 0)
+        if (entry.rfind("PDF_PRINTER_DIR=", 0) != 0 && entry.rfind("CUPS_SERVER=", 0) != 0 &&
+            entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
             env.push_back(entry);
     }
     env.push_back("PDF_PRINTER_DIR=" + pdfFolder);

@@ -138,5 +138,38 @@ TEST_F(PrintOut, PrintAreaOrientationGridlinesAndPagesDownThenOver) {
     EXPECT_FALSE(find(pages[2], "R1C11"));
 }
 
+TEST_F(PrintOut, NumbersShowAsTheirFormatsSayInTheWorkbooksDateSystem) {
+    ScratchFolder folder;
+    const std::string path = folder.file("1904.xlsx");
+    std::string output;
+    ASSERT_EQ(runWorkbooksScript({"dates1904", path}, &output), 0) << output;
+    Ref workbook = open(path);
+    excel_model::Worksheet& model = modelSheet(0, 1);
+    model.setColumnWidth(1, 1, 40);
+    const struct {
+        double value;
+        const char* format;
+        std::vector<std::string> words;
+    } cases[] = {
+        {43904.75, "m/d/yyyy h:mm", {"3/15/2024", "18:00"}},  // 3/14/2020 in the 1900 system
+        {0.75, "h:mm AM/PM", {"6:00", "PM"}},
+        {-1234.5, "[$\u20ac-407]#,##0.00", {"-\u20ac1,234.50"}},
+        {1.25, "# ?/?", {"1", "1/4"}},
+        {-7, "0.0;[Red]-0.0", {"-7.0"}},
+    };
+    int row = 1;
+    for (const auto& c : cases) {
+        model.setNumber(row, 1, c.value);
+        model.setNumberFormat(row, 1, row, 1, c.format);
+        ++row;
+    }
+    ASSERT_EQ(call(workbook.get(), dispid::PrintOut, kMethod).status, S_OK);
+    ASSERT_FALSE(printer_->jobs().empty());
+    const auto pages = pdf_reader::readPdf(printer_->jobs().back().pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const auto& c : cases)
+        for (const std::string& word : c.words) EXPECT_TRUE(find(pages[0], word)) << word << " of " << c.format;
+}
+
 }  // namespace
 }  // namespace excel_tests

@@ -490,7 +490,7 @@ TEST_F(Ranges, NumberFormatSetsEveryCellAndTheShownTextFollows) {
         ASSERT_EQ(call(target.get(), dispid::NumberFormat, kPut, {text(c.format)}).status, S_OK);
         for (int row = 1; row <= 3; ++row) {
             EXPECT_EQ(sheet1().numberFormat(row, 6), c.format);
-            EXPECT_EQ(excel_testing::displayText(sheet1(), row, 6), c.shown) << c.format;
+            EXPECT_EQ(excel_testing::displayText(sheet1(), row, 6, false), c.shown) << c.format;
         }
     }
     // Whole columns at once.

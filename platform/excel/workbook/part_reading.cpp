@@ -44,6 +44,14 @@ bool isTrue(const char* value) {
     return value && (std::string_view(value) == "1" || std::string_view(value) == "true");
 }
 
+const char* prefixedAttribute(XmlAttributes attributes, std::string_view local) {
+    for (auto a = attributes; *a; a += 2) {
+        const std::string_view name = a[0];
+        if (name != local && localName(name) == local) return a[1];
+    }
+    return nullptr;
+}
+
 std::string attributesExcept(XmlAttributes attributes, std::initializer_list<std::string_view> skip) {
     std::string out;
     for (auto a = attributes; *a; a += 2) {

@@ -30,6 +30,9 @@ std::optional<int64_t> parseInteger(std::string_view text);
 // A finite number, blanks around it allowed.
 std::optional<double> parseDouble(std::string_view text);
 bool isTrue(const char* value);
+// The value of a prefixed attribute (the relationships namespace's "r:id", "r:embed") by its local
+// name, or null.
+const char* prefixedAttribute(XmlAttributes attributes, std::string_view local);
 // Serializes attributes, leaving out the ones named.
 std::string attributesExcept(XmlAttributes attributes, std::initializer_list<std::string_view> skip);
 // The block "B2:C5" (or the one cell "B2") names, corners in any order; nothing for a malformed

@@ -73,4 +73,15 @@ std::vector<Worksheet::Bounds> parsePrintArea(std::string_view text) {
     return areas;
 }
 
+PrintTitles parsePrintTitles(std::string_view text) {
+    PrintTitles titles;
+    for (const Worksheet::Bounds& area : parsePrintArea(text)) {
+        if (area.firstColumn == 1 && area.lastColumn == Worksheet::kColumns)
+            titles.rows = {area.firstRow, area.lastRow};
+        else if (area.firstRow == 1 && area.lastRow == Worksheet::kRows)
+            titles.columns = {area.firstColumn, area.lastColumn};
+    }
+    return titles;
+}
+
 }  // namespace excel_model::detail

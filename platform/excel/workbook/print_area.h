@@ -1,7 +1,11 @@
-// The print area of a sheet as the workbook's defined name _xlnm.Print_Area gives it.
+// The print area and print titles of a sheet as the workbook's defined names _xlnm.Print_Area
+// and _xlnm.Print_Titles give them.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "workbook.h"
@@ -12,5 +16,13 @@ namespace excel_model::detail {
 // the name belongs to one sheet), cut to the grid. Nothing for a text that is no list of
 // ranges, such as a formula or #REF!.
 std::vector<Worksheet::Bounds> parsePrintArea(std::string_view text);
+
+struct PrintTitles {
+    std::optional<std::pair<int32_t, int32_t>> rows;     // first, last
+    std::optional<std::pair<int32_t, int32_t>> columns;  // first, last
+};
+// The rows and columns of "Sheet1!$1:$2,Sheet1!$A:$B" (either may be left out); nothing for a
+// text that is no such list.
+PrintTitles parsePrintTitles(std::string_view text);
 
 }  // namespace excel_model::detail

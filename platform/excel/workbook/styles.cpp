@@ -11,7 +11,8 @@ struct Builtin {
     const char* code;
 };
 
-// The format ids every reader knows without a <numFmt> entry.
+// The format ids every reader knows without a <numFmt> entry, with the codes the application
+// shows for them in an English (United States) locale.
 constexpr Builtin kBuiltins[] = {
     {0, R"f(General)f"},
     {1, R"f(0)f"},
@@ -27,7 +28,7 @@ constexpr Builtin kBuiltins[] = {
     {11, R"f(0.00E+00)f"},
     {12, R"f(# ?/?)f"},
     {13, R"f(# ??/??)f"},
-    {14, R"f(mm-dd-yy)f"},
+    {14, R"f(m/d/yyyy)f"},
     {15, R"f(d-mmm-yy)f"},
     {16, R"f(d-mmm)f"},
     {17, R"f(mmm-yy)f"},
@@ -35,7 +36,7 @@ constexpr Builtin kBuiltins[] = {
     {19, R"f(h:mm:ss AM/PM)f"},
     {20, R"f(h:mm)f"},
     {21, R"f(h:mm:ss)f"},
-    {22, R"f(m/d/yy h:mm)f"},
+    {22, R"f(m/d/yyyy h:mm)f"},
     {37, R"f(#,##0_);(#,##0))f"},
     {38, R"f(#,##0_);[Red](#,##0))f"},
     {39, R"f(#,##0.00_);(#,##0.00))f"},
@@ -43,10 +44,10 @@ constexpr Builtin kBuiltins[] = {
     {41, R"f(_(* #,##0_);_(* \(#,##0\);_(* "-"_);_(@_))f"},
     {42, R"f(_("$"* #,##0_);_("$"* \(#,##0\);_("$"* "-"_);_(@_))f"},
     {43, R"f(_(* #,##0.00_);_(* \(#,##0.00\);_(* "-"??_);_(@_))f"},
-    {44, R"f(_("$"* #,##0.00_)_("$"* \(#,##0.00\)_("$"* "-"??_)_(@_))f"},
+    {44, R"f(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))f"},
     {45, R"f(mm:ss)f"},
     {46, R"f([h]:mm:ss)f"},
-    {47, R"f(mmss.0)f"},
+    {47, R"f(mm:ss.0)f"},
     {48, R"f(##0.0E+0)f"},
     {49, R"f(@)f"},
 };
@@ -65,6 +66,18 @@ Styles::Styles() : formats_(1), fonts_(1) {}
 const Font& Styles::font(uint32_t cellFormat) const {
     const uint32_t id = cellFormat < formats_.size() ? formats_[cellFormat].fontId : 0;
     return id < fonts_.size() ? fonts_[id] : fonts_.front();
+}
+
+std::optional<uint32_t> Styles::fill(uint32_t cellFormat) const {
+    if (cellFormat >= formats_.size()) return std::nullopt;
+    const uint32_t id = formats_[cellFormat].fillId;
+    return id < fills_.size() ? fills_[id] : std::nullopt;
+}
+
+CellBorders Styles::borders(uint32_t cellFormat) const {
+    if (cellFormat >= formats_.size()) return {};
+    const uint32_t id = formats_[cellFormat].borderId;
+    return id < borders_.size() ? borders_[id] : CellBorders{};
 }
 
 void Styles::loadFonts(std::vector<Font> fonts) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,8 @@ struct CellFormat {
     uint32_t numFmtId = 0;
     // Read from the attributes and children below, which a saved copy writes back.
     uint32_t fontId = 0;
+    uint32_t fillId = 0;
+    uint32_t borderId = 0;
     Alignment alignment;
     std::string attributes;  // the other attributes of the <xf>, serialized (fontId, ...)
     std::string children;    // its child elements, serialized (alignment, protection)
@@ -46,6 +49,9 @@ public:
     // The font of a cell format; the first font for an index that names none.
     const Font& font(uint32_t cellFormat) const;
     const Font& defaultFont() const { return fonts_.front(); }
+    // The colour of a cell format's fill, and its borders; none for an index that names none.
+    std::optional<uint32_t> fill(uint32_t cellFormat) const;
+    CellBorders borders(uint32_t cellFormat) const;
 
     // Loading from a file: replaces the default format by the file's. A file without cell
     // formats still gets the default one, which a copy then has to write.
@@ -53,6 +59,8 @@ public:
     // A <numFmt> entry of the file's number formats.
     void addCustomCode(uint32_t id, std::string code);
     void loadFonts(std::vector<Font> fonts);
+    void loadFills(std::vector<std::optional<uint32_t>> fills) { fills_ = std::move(fills); }
+    void loadBorders(std::vector<CellBorders> borders) { borders_ = std::move(borders); }
     // An id the file uses for a number format of its own elsewhere (differential formats):
     // new formats take other ids.
     void reserveId(uint32_t id);
@@ -68,6 +76,8 @@ public:
 private:
     std::vector<CellFormat> formats_;
     std::vector<Font> fonts_;
+    std::vector<std::optional<uint32_t>> fills_;  // 0xRRGGBB by fill
+    std::vector<CellBorders> borders_;
     std::size_t loadedFormatCount_ = 1;
     std::size_t loadedCodeCount_ = 0;
     uint32_t nextCodeId_ = kFirstCustomId;

@@ -2,6 +2,8 @@
 
 #include "package.h"
 #include "shared_parts.h"
+#include "xml.h"
+#include "zip_reader.h"
 
 #include <string>
 
@@ -14,8 +16,9 @@ namespace {
 }
 }  // namespace
 
-Sheet::Sheet(std::string name, SheetKind kind, std::unique_ptr<Worksheet> worksheet)
-    : name_(std::move(name)), kind_(kind), worksheet_(std::move(worksheet)) {}
+Sheet::Sheet(std::string name, SheetKind kind, std::unique_ptr<Worksheet> worksheet,
+             SheetVisibility visibility)
+    : name_(std::move(name)), kind_(kind), worksheet_(std::move(worksheet)), visibility_(visibility) {}
 Sheet::~Sheet() = default;
 
 Workbook::Workbook() : shared_(std::make_unique<detail::SharedParts>()) {}
@@ -39,6 +42,21 @@ Worksheet& Workbook::worksheetAt(std::size_t index) {
 const Worksheet& Workbook::worksheetAt(std::size_t index) const {
     if (index >= worksheets_.size()) badIndex("worksheet", index, worksheets_.size());
     return *worksheets_[index];
+}
+
+std::optional<std::string> Workbook::partData(const std::string& part, std::size_t limit) const {
+    if (!package_ || !package_->source) return std::nullopt;
+    detail::ZipReader& zip = *package_->source;
+    auto entry = zip.find(part);
+    if (!entry) return std::nullopt;
+    std::string data;
+    try {
+        // The limit holds before anything is inflated (the declared size) and while it is.
+        zip.stream(*entry, limit, [&](const char* bytes, std::size_t size, bool) { data.append(bytes, size); });
+    } catch (const detail::PartError&) {
+        return std::nullopt;
+    }
+    return data;
 }
 
 }  // namespace excel_model

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "column_runs.h"
@@ -66,6 +67,10 @@ struct Font {
     double size = 11.0;  // points
     bool bold = false;
     bool italic = false;
+    enum class Underline : uint8_t { None, Single, Double, SingleAccounting, DoubleAccounting };
+    Underline underline = Underline::None;
+    bool strike = false;
+    std::optional<uint32_t> color{};  // 0xRRGGBB; nothing for automatic (black)
 
     bool operator==(const Font&) const = default;
 };
@@ -78,8 +83,26 @@ enum class VerticalAlignment : uint8_t { Bottom, Top, Center, Justify, Distribut
 struct Alignment {
     HorizontalAlignment horizontal = HorizontalAlignment::General;
     VerticalAlignment vertical = VerticalAlignment::Bottom;
+    bool wrap = false;
+    bool shrink = false;
+    uint8_t indent = 0;     // levels
+    int16_t rotation = 0;   // degrees, -90..90 (the file's 91..180 as -1..-90); 255 = stacked
 
     bool operator==(const Alignment&) const = default;
+};
+
+enum class BorderStyle : uint8_t {
+    None, Thin, Medium, Thick, Dashed, Dotted, Double, Hair,
+    MediumDashed, DashDot, MediumDashDot, DashDotDot, MediumDashDotDot, SlantDashDot
+};
+struct BorderEdge {
+    BorderStyle style = BorderStyle::None;
+    uint32_t color = 0x000000;  // 0xRRGGBB
+    bool operator==(const BorderEdge&) const = default;
+};
+struct CellBorders {
+    BorderEdge left, right, top, bottom;
+    bool operator==(const CellBorders&) const = default;
 };
 
 class Workbook;
@@ -142,6 +165,12 @@ public:
     // The cell's look as its cell format gives it.
     const Font& font(int32_t row, int32_t column) const;
     Alignment alignment(int32_t row, int32_t column) const;
+    // The colour (0xRRGGBB) of the cell's fill: a solid fill's colour, a patterned one's pattern
+    // colour; nothing for no fill, a gradient or a pattern without a colour of its own.
+    std::optional<uint32_t> fill(int32_t row, int32_t column) const;
+    CellBorders borders(int32_t row, int32_t column) const;
+    // The sheet's merged cells.
+    const std::vector<Bounds>& mergedAreas() const { return mergedAreas_; }
 
     // Rows and columns as the file shapes them. Heights are in points; a row without a height
     // of its own has the sheet's default one, which the file may leave unsaid.
@@ -163,8 +192,47 @@ public:
         bool headings = false;
         // The print area (the defined name _xlnm.Print_Area): empty for the used range.
         std::vector<Bounds> printArea;
+        int scale = 100;            // percent, 10..400
+        bool fitToPage = false;     // fit to fitToWidth by fitToHeight pages instead of scale
+        int fitToWidth = 1;         // pages; 0 = as many as needed
+        int fitToHeight = 1;        // pages; 0 = as many as needed
+        bool overThenDown = false;  // page order
+        bool horizontalCentered = false;
+        bool verticalCentered = false;
+        double headerMargin = 0.3;  // inches
+        double footerMargin = 0.3;
+        std::optional<int> firstPageNumber;  // where the file sets the first page's number
+        struct HeaderFooter {
+            // Raw codes ("&L...&C...&R...").
+            std::string oddHeader, oddFooter, evenHeader, evenFooter, firstHeader, firstFooter;
+            bool differentOddEven = false;
+            bool differentFirst = false;
+            bool scaleWithDoc = true;
+            bool alignWithMargins = true;
+        } headerFooter;
+        std::vector<int32_t> rowBreaks;     // a manual page break after each of these rows
+        std::vector<int32_t> columnBreaks;  // after each of these columns
+        // Rows and columns repeated on every page (the defined name _xlnm.Print_Titles).
+        std::optional<std::pair<int32_t, int32_t>> titleRows;     // first, last
+        std::optional<std::pair<int32_t, int32_t>> titleColumns;  // first, last
     };
     const PageLayout& pageLayout() const { return pageLayout_; }
+
+    // A picture (xdr:pic) that the sheet's drawing places on the sheet and prints with it.
+    struct Picture {
+        enum class Anchor : uint8_t { TwoCell, OneCell, Absolute };
+        Anchor anchor = Anchor::TwoCell;
+        // 1-based; offsets in EMU.
+        struct CellPoint {
+            int32_t row = 1, column = 1;
+            int64_t rowOffset = 0, columnOffset = 0;
+        };
+        CellPoint from, to;             // to: TwoCell only
+        int64_t x = 0, y = 0;           // Absolute: EMU from the sheet's top-left
+        int64_t width = 0, height = 0;  // OneCell and Absolute: the extent in EMU
+        std::string part;               // the image's part ("xl/media/image1.png")
+    };
+    const std::vector<Picture>& pictures() const { return pictures_; }
 
     // Areas that the spreadsheet guards against a write or clear of part of them.
     enum class Guarded : uint8_t { ArrayFormula, MergedArea, PivotTable };
@@ -275,18 +343,22 @@ private:
     double defaultWidth_ = kStandardWidth;
     std::optional<double> defaultRowHeight_;
     PageLayout pageLayout_;
+    std::vector<Picture> pictures_;
 };
 
 // Other: a dialog or macro sheet, kept in the file and counted among the sheets, not a worksheet.
 enum class SheetKind : uint8_t { Worksheet, Chart, Other };
+enum class SheetVisibility : uint8_t { Visible, Hidden, VeryHidden };
 
 class Sheet {
 public:
-    Sheet(std::string name, SheetKind kind, std::unique_ptr<Worksheet> worksheet);
+    Sheet(std::string name, SheetKind kind, std::unique_ptr<Worksheet> worksheet,
+          SheetVisibility visibility = SheetVisibility::Visible);
     ~Sheet();
 
     const std::string& name() const { return name_; }
     SheetKind kind() const { return kind_; }
+    SheetVisibility visibility() const { return visibility_; }
     // Null for a chart sheet (and any other sheet that is not a worksheet).
     Worksheet* worksheet() { return worksheet_.get(); }
     const Worksheet* worksheet() const { return worksheet_.get(); }
@@ -295,6 +367,7 @@ private:
     std::string name_;
     SheetKind kind_;
     std::unique_ptr<Worksheet> worksheet_;
+    SheetVisibility visibility_;
 };
 
 namespace detail {
@@ -334,6 +407,10 @@ public:
 
     // The font of the workbook's Normal style, whose digits are the unit of column widths.
     const Font& defaultFont() const;
+
+    // The bytes of a part of the opened file (an image a drawing shows); nothing when the file
+    // has no such part or it is larger than `limit` bytes.
+    std::optional<std::string> partData(const std::string& part, std::size_t limit) const;
 
 private:
     Workbook();

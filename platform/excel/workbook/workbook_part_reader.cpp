@@ -19,40 +19,44 @@ public:
         if (localName(name) == "definedName") {
             const char* definedName = findAttribute(attributes, "name");
             const char* sheet = findAttribute(attributes, "localSheetId");
-            if (!definedName || std::string_view(definedName) != "_xlnm.Print_Area" || !sheet) return;
+            if (!definedName || !sheet) return;
+            const std::string_view nameText = definedName;
+            auto* texts = nameText == "_xlnm.Print_Area"     ? &part.printAreas
+                          : nameText == "_xlnm.Print_Titles" ? &part.printTitles
+                                                             : nullptr;
             const int64_t index = parseInteger(sheet).value_or(-1);
-            if (index >= 0 && index < static_cast<int64_t>(kMaxSheets)) {
-                printArea_ = &part.printAreas[static_cast<std::size_t>(index)];
-                printArea_->clear();
+            if (texts && index >= 0 && index < static_cast<int64_t>(kMaxSheets)) {
+                nameText_ = &(*texts)[static_cast<std::size_t>(index)];
+                nameText_->clear();
             }
             return;
         }
         if (localName(name) != "sheet") return;
         const char* sheetName = findAttribute(attributes, "name");
-        // The relationship id is the attribute "id" of the relationships namespace, "r:id".
-        const char* id = nullptr;
-        for (auto a = attributes; *a; a += 2) {
-            std::string_view attribute = a[0];
-            if (attribute != "id" && localName(attribute) == "id") id = a[1];
-        }
+        const char* id = prefixedAttribute(attributes, "id");
         if (!sheetName || !id) throw PartError("a sheet of the workbook has no name or no part");
         if (part.sheets.size() >= kMaxSheets) throw PartError("more than 4096 sheets");
-        part.sheets.push_back({sheetName, id});
+        const char* state = findAttribute(attributes, "state");
+        const std::string_view stateText = state ? state : "";
+        part.sheets.push_back({sheetName, id,
+                               stateText == "hidden"       ? SheetVisibility::Hidden
+                               : stateText == "veryHidden" ? SheetVisibility::VeryHidden
+                                                           : SheetVisibility::Visible});
     }
-    void endElement(std::string_view) override { printArea_ = nullptr; }
+    void endElement(std::string_view) override { nameText_ = nullptr; }
     void characters(std::string_view text) override {
-        if (!printArea_) return;
-        // A print area is a short list of ranges; anything longer is none.
-        if (printArea_->size() + text.size() > 4096) {
-            printArea_->clear();
-            printArea_ = nullptr;
+        if (!nameText_) return;
+        // A print area or print titles are a short list of ranges; anything longer is none.
+        if (nameText_->size() + text.size() > 4096) {
+            nameText_->clear();
+            nameText_ = nullptr;
         } else {
-            *printArea_ += text;
+            *nameText_ += text;
         }
     }
 
 private:
-    std::string* printArea_ = nullptr;
+    std::string* nameText_ = nullptr;  // of the defined name being read
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// What a worksheet looks like beyond its values: cell fonts and alignment, row heights.
+// What a worksheet looks like beyond its values: cell fonts, fills, borders and alignment, row
+// heights.
 #include "workbook.h"
 
 #include "shared_parts.h"
@@ -25,6 +26,16 @@ Alignment Worksheet::alignment(int32_t row, int32_t column) const {
     checkCell(row, column);
     const uint32_t style = styleAt(row, column);
     return style < shared_.styles.size() ? shared_.styles.format(style).alignment : Alignment{};
+}
+
+std::optional<uint32_t> Worksheet::fill(int32_t row, int32_t column) const {
+    checkCell(row, column);
+    return shared_.styles.fill(styleAt(row, column));
+}
+
+CellBorders Worksheet::borders(int32_t row, int32_t column) const {
+    checkCell(row, column);
+    return shared_.styles.borders(styleAt(row, column));
 }
 
 std::optional<double> Worksheet::rowHeight(int32_t row) const {

@@ -20,6 +20,11 @@ namespace {
 
 // Row numbers of a file are taken up to this, far beyond any sheet.
 constexpr int64_t kMaxRowNumber = int64_t{1} << 40;
+// The manual page breaks a sheet may have in each direction, as the application counts them.
+constexpr std::size_t kMaxPageBreaks = 1026;
+// Far more than the application lets a header or footer hold; the rest of a longer one is
+// dropped.
+constexpr std::size_t kMaxHeaderFooter = 4096;
 
 // "2024-03-01T12:30:00" as the spreadsheet's serial day number in the workbook's date system.
 std::optional<double> serialFromIsoDate(std::string_view text, bool dates1904) {
@@ -90,10 +95,7 @@ public:
         }
         if (capturing_) {
             capture_.start(name, attributes);
-            if (depth_ == 3 && captureName_ == "mergeCells" && localName(name) == "mergeCell") {
-                const char* ref = findAttribute(attributes, "ref");
-                if (auto area = ref ? parseBounds(ref) : std::nullopt) sheet_.mergedAreas_.push_back(*area);
-            }
+            if (depth_ == 3) readCapturedChild(localName(name), attributes);
             return;
         }
         const std::string_view local = localName(name);
@@ -105,6 +107,9 @@ public:
             } else if (local == "dimension") {
                 skipping_ = true;  // recomputed on save
             } else {
+                if (local == "drawing") {
+                    if (const char* id = prefixedAttribute(attributes, "id")) drawingId_ = id;
+                }
                 readPageLayout(local, attributes);
                 capturing_ = true;
                 capture_.start(name, attributes);
@@ -122,8 +127,15 @@ public:
 
     void endElement(std::string_view name) override {
         if (capturing_) {
+            if (depth_ == 3) headerFooterText_ = nullptr;
             capture_.end(name);
             if (depth_ == 2) {
+                if (captureName_ == "rowBreaks" || captureName_ == "colBreaks") {
+                    auto& breaks = captureName_ == "rowBreaks" ? sheet_.pageLayout_.rowBreaks
+                                                               : sheet_.pageLayout_.columnBreaks;
+                    std::sort(breaks.begin(), breaks.end());
+                    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+                }
                 budget_.charge(captureName_.size() + kNodeOverhead);
                 xml_.children.emplace_back(captureName_, capture_.take());
                 capturing_ = false;
@@ -139,6 +151,12 @@ public:
     void characters(std::string_view text) override {
         if (capturing_) {
             capture_.text(text);
+            if (headerFooterText_) {
+                const std::size_t room = kMaxHeaderFooter - std::min(kMaxHeaderFooter, headerFooterText_->size());
+                const std::string_view kept = text.substr(0, room);
+                budget_.charge(kept.size());
+                headerFooterText_->append(kept);
+            }
         } else if (inValue_) {
             value_ += text;
             if (value_.size() > (cellType_ == "str" ? kMaxRawText : kMaxValueText)) {
@@ -153,6 +171,8 @@ public:
         }
     }
 
+    const std::string& drawingId() const { return drawingId_; }
+
 private:
     [[noreturn]] void fail(const std::string& what) const {
         throw PartError("sheet '" + excerpt(sheetName_) + "': " + what);
@@ -162,10 +182,16 @@ private:
     }
 
     // Elements that shape the sheet on screen and paper, read as they pass by to be kept.
+    // Values out of the application's ranges are left at their defaults.
     void readPageLayout(std::string_view local, XmlAttributes attributes) {
         auto number = [&](const char* name, double& into, double low, double high) {
             if (const char* text = findAttribute(attributes, name))
                 if (auto value = parseDouble(text); value && *value >= low && *value <= high) into = *value;
+        };
+        auto integer = [&](const char* name, int& into, int low, int high) {
+            if (const char* text = findAttribute(attributes, name))
+                if (auto value = parseInteger(text); value && *value >= low && *value <= high)
+                    into = static_cast<int>(*value);
         };
         Worksheet::PageLayout& layout = sheet_.pageLayout_;
         if (local == "sheetFormatPr") {
@@ -175,15 +201,72 @@ private:
             number("right", layout.rightMargin, 0, 49);
             number("top", layout.topMargin, 0, 49);
             number("bottom", layout.bottomMargin, 0, 49);
+            number("header", layout.headerMargin, 0, 49);
+            number("footer", layout.footerMargin, 0, 49);
         } else if (local == "pageSetup") {
             const char* orientation = findAttribute(attributes, "orientation");
             layout.landscape = orientation && std::string_view(orientation) == "landscape";
             if (const char* paper = findAttribute(attributes, "paperSize"))
                 if (auto code = parseInteger(paper); code && *code > 0 && *code <= UINT32_MAX)
                     layout.paperSize = static_cast<uint32_t>(*code);
+            integer("scale", layout.scale, 10, 400);
+            integer("fitToWidth", layout.fitToWidth, 0, 32767);
+            integer("fitToHeight", layout.fitToHeight, 0, 32767);
+            const char* order = findAttribute(attributes, "pageOrder");
+            layout.overThenDown = order && std::string_view(order) == "overThenDown";
+            if (isTrue(findAttribute(attributes, "useFirstPageNumber"))) {
+                int first = 1;
+                integer("firstPageNumber", first, -32768, 32767);
+                layout.firstPageNumber = first;
+            }
         } else if (local == "printOptions") {
             layout.gridLines = isTrue(findAttribute(attributes, "gridLines"));
             layout.headings = isTrue(findAttribute(attributes, "headings"));
+            layout.horizontalCentered = isTrue(findAttribute(attributes, "horizontalCentered"));
+            layout.verticalCentered = isTrue(findAttribute(attributes, "verticalCentered"));
+        } else if (local == "headerFooter") {
+            auto& headerFooter = layout.headerFooter;
+            headerFooter.differentOddEven = isTrue(findAttribute(attributes, "differentOddEven"));
+            headerFooter.differentFirst = isTrue(findAttribute(attributes, "differentFirst"));
+            const char* scale = findAttribute(attributes, "scaleWithDoc");
+            headerFooter.scaleWithDoc = !scale || isTrue(scale);
+            const char* align = findAttribute(attributes, "alignWithMargins");
+            headerFooter.alignWithMargins = !align || isTrue(align);
+        }
+    }
+
+    // A child of a kept element that the model reads too: merged areas, page breaks, fit to
+    // page, header and footer texts.
+    void readCapturedChild(std::string_view local, XmlAttributes attributes) {
+        Worksheet::PageLayout& layout = sheet_.pageLayout_;
+        if (captureName_ == "mergeCells" && local == "mergeCell") {
+            const char* ref = findAttribute(attributes, "ref");
+            if (auto area = ref ? parseBounds(ref) : std::nullopt) {
+                budget_.charge(sizeof(Worksheet::Bounds));
+                sheet_.mergedAreas_.push_back(*area);
+            }
+        } else if (captureName_ == "sheetPr" && local == "pageSetUpPr") {
+            layout.fitToPage = isTrue(findAttribute(attributes, "fitToPage"));
+        } else if ((captureName_ == "rowBreaks" || captureName_ == "colBreaks") && local == "brk") {
+            // Every break listed prints, whether the file marks it manual or not.
+            const bool rows = captureName_ == "rowBreaks";
+            std::vector<int32_t>& breaks = rows ? layout.rowBreaks : layout.columnBreaks;
+            const char* id = findAttribute(attributes, "id");
+            auto after = id ? parseInteger(id) : std::nullopt;
+            if (after && *after >= 1 && *after < (rows ? Worksheet::kRows : Worksheet::kColumns) &&
+                breaks.size() < kMaxPageBreaks) {
+                budget_.charge(sizeof(int32_t));
+                breaks.push_back(static_cast<int32_t>(*after));
+            }
+        } else if (captureName_ == "headerFooter") {
+            auto& headerFooter = layout.headerFooter;
+            const std::pair<std::string_view, std::string*> kTexts[] = {
+                {"oddHeader", &headerFooter.oddHeader},     {"oddFooter", &headerFooter.oddFooter},
+                {"evenHeader", &headerFooter.evenHeader},   {"evenFooter", &headerFooter.evenFooter},
+                {"firstHeader", &headerFooter.firstHeader}, {"firstFooter", &headerFooter.firstFooter},
+            };
+            for (const auto& [element, text] : kTexts)
+                if (local == element) headerFooterText_ = text;
         }
     }
 
@@ -429,12 +512,15 @@ private:
     int64_t formulaIndex_ = -1;
     std::optional<Worksheet::Bounds> formulaArray_;
     RichTextCollector inline_;
+    std::string* headerFooterText_ = nullptr;  // the header or footer whose text is being read
+    std::string drawingId_;
 };
 
-void readWorksheet(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName, bool dates1904,
-                   ZipReader& zip) {
+std::string readWorksheet(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName, bool dates1904,
+                          ZipReader& zip) {
     WorksheetReader reader(sheet, xml, sheetName, dates1904);
     streamWorksheet(reader, xml.entry, zip);
+    return reader.drawingId();
 }
 
 }  // namespace excel_model::detail

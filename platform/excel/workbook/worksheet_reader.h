@@ -11,7 +11,8 @@
 namespace excel_model::detail {
 
 // Streams the part `xml.entry` into `sheet`; `dates1904` says how the workbook counts its days.
-void readWorksheet(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName, bool dates1904,
+// Gives the id of the sheet's relationship to its drawing; empty when it has none.
+std::string readWorksheet(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName, bool dates1904,
                    ZipReader& zip);
 
 }  // namespace excel_model::detail

@@ -2,6 +2,7 @@
 // after the other.
 #include "workbook.h"
 
+#include "drawing_reader.h"
 #include "package.h"
 #include "part_reading.h"
 #include "print_area.h"
@@ -10,6 +11,7 @@
 #include "shared_strings_reader.h"
 #include "styles_reader.h"
 #include "table_reader.h"
+#include "theme_reader.h"
 #include "workbook_part_reader.h"
 #include "worksheet_reader.h"
 #include "xml.h"
@@ -103,6 +105,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
         struct ListedSheet {
             std::string name;
             std::string part;
+            SheetVisibility visibility;
         };
         std::vector<ListedSheet> listed;
         std::set<std::string> sheetParts;
@@ -116,7 +119,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             if (!part) {
                 throw PartError("the sheet '" + excerpt(entry.name) + "' has no part (no " + excerpt(target) + ")");
             }
-            listed.push_back({entry.name, *part});
+            listed.push_back({entry.name, *part, entry.visibility});
             sheetParts.insert(*part);
         }
 
@@ -130,9 +133,17 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             }
             return std::nullopt;
         };
+        ThemeColors themeColors = kDefaultThemeColors;
+        if (auto themePart = partOfType("/theme")) {
+            // Colours only: a theme that cannot be read leaves the application's own.
+            try {
+                themeColors = readThemeColors(*themePart, zip.read(*themePart));
+            } catch (const PartError&) {
+            }
+        }
         auto stylesPart = partOfType("/styles");
         if (stylesPart) {
-            readStyles(shared.styles, shared.budget, *stylesPart, zip.read(*stylesPart));
+            readStyles(shared.styles, shared.budget, *stylesPart, zip.read(*stylesPart), themeColors);
             package.hasStyles = true;
         }
         auto stringsPart = partOfType("/sharedStrings");
@@ -157,7 +168,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             const std::string root = rootElementOf(zip, entry.part);
             if (root != "worksheet") {
                 const SheetKind kind = root == "chartsheet" ? SheetKind::Chart : SheetKind::Other;
-                workbook->sheets_.push_back(std::make_unique<Sheet>(entry.name, kind, nullptr));
+                workbook->sheets_.push_back(std::make_unique<Sheet>(entry.name, kind, nullptr, entry.visibility));
                 continue;
             }
             if (worksheetEntries.count(entry.part)) {
@@ -169,9 +180,15 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
             WorksheetXml& xml = package.worksheets.back();
             xml.entry = entry.part;
             xml.sheet = worksheet.get();
-            readWorksheet(*worksheet, xml, entry.name, sheetList.dates1904, zip);
-            if (auto area = sheetList.printAreas.find(workbook->sheets_.size()); area != sheetList.printAreas.end())
+            const std::string drawingId = readWorksheet(*worksheet, xml, entry.name, sheetList.dates1904, zip);
+            const std::size_t position = workbook->sheets_.size();
+            if (auto area = sheetList.printAreas.find(position); area != sheetList.printAreas.end())
                 worksheet->pageLayout_.printArea = parsePrintArea(area->second);
+            if (auto titles = sheetList.printTitles.find(position); titles != sheetList.printTitles.end()) {
+                const PrintTitles parsed = parsePrintTitles(titles->second);
+                worksheet->pageLayout_.titleRows = parsed.rows;
+                worksheet->pageLayout_.titleColumns = parsed.columns;
+            }
             worksheetEntries[entry.part] = package.worksheets.size() - 1;
             if (auto sheetRels = zip.find(relationshipsPartOf(entry.part))) {
                 const Relationships sheetLinks = readRelationships(*sheetRels, zip.read(*sheetRels));
@@ -196,9 +213,14 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path) {
                     tableEntries[*tablePart] = {package.worksheets.size() - 1, worksheet->tables_.size()};
                     worksheet->tables_.push_back(std::move(table));
                 }
+                if (auto drawing = sheetLinks.find(drawingId); drawing != sheetLinks.end() && !drawing->second.external) {
+                    if (auto drawingPart = zip.find(resolveTarget(entry.part, drawing->second.target)))
+                        worksheet->pictures_ = readPictures(zip, *drawingPart, shared.budget);
+                }
             }
             workbook->worksheets_.push_back(worksheet.get());
-            workbook->sheets_.push_back(std::make_unique<Sheet>(entry.name, SheetKind::Worksheet, std::move(worksheet)));
+            workbook->sheets_.push_back(
+                std::make_unique<Sheet>(entry.name, SheetKind::Worksheet, std::move(worksheet), entry.visibility));
         }
 
         for (std::size_t index = 0; index < zip.names().size(); ++index) {

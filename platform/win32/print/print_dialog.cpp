@@ -1,6 +1,7 @@
 // PrintDlgA. With PD_RETURNDEFAULT it hands back the default printer's settings. The
-// dialog itself runs on the terminal: it lists the printers and reads the user's choice
-// (Enter keeps the printer shown as preset); without a terminal it is cancelled at once.
+// dialog itself is a window where the desktop shows one; otherwise it runs on the terminal:
+// it lists the printers and reads the user's choice (Enter keeps the printer shown as
+// preset); without a terminal it is cancelled at once.
 #include <commdlg.h>
 #include <strings.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/desktop.h"
 #include "win32/injected_failures.h"
 #include "win32/print/device_context.h"
 #include "win32/print/testing.h"
@@ -192,8 +194,6 @@ BOOL WINAPI PrintDlgA(LPPRINTDLGA pPD) {
         return deliver(pPD, *printer, gdi::defaultDevMode(*printer), true);
     }
 
-    if (!hasTerminal()) return failWith(0);  // nobody to ask: as if cancelled
-
     const auto printers = printing::listPrinters();
     // The preset printer: the one the record names, else the default one.
     DEVMODEA given{};
@@ -205,12 +205,30 @@ BOOL WINAPI PrintDlgA(LPPRINTDLGA pPD) {
     for (std::size_t i = 0; i < printers.size(); ++i)
         if (::strcasecmp(printers[i]->name().c_str(), preset.c_str()) == 0) presetIndex = i;
 
-    const int chosen = choose(printers, presetIndex);
+    // The orientation the record asks for, which the window offers to change.
+    std::optional<short> orientation;
+    if (hasGiven)
+        if (const short asked = gdi::orientationOf(&given, 0)) orientation = asked;
+    int chosen = -1;
+    std::optional<win32_detail::PrintDialogAnswer> answer;
+    // A test's stand-in terminal is asked instead of any window.
+    if (win32_detail::Desktop* desktop = win32_detail::desktop(); desktop && !terminalOverride) {
+        std::vector<std::string> names;
+        for (const auto& printer : printers) names.push_back(printer->name());
+        answer = desktop->printDialog(names, presetIndex, orientation.value_or(DMORIENT_PORTRAIT));
+    }
+    if (answer) {
+        chosen = answer->printer;
+        orientation = answer->orientation;
+    } else {
+        if (!hasTerminal()) return failWith(0);  // nobody to ask: as if cancelled
+        chosen = choose(printers, presetIndex);
+    }
     if (chosen < 0) return failWith(0);
     const auto& printer = *printers[static_cast<std::size_t>(chosen)];
-    // The chosen printer's settings, keeping the orientation the record asked for.
+    // The chosen printer's settings with the orientation asked for.
     DEVMODEA devMode = gdi::defaultDevMode(printer);
-    if (hasGiven) devMode.dmOrientation = gdi::orientationOf(&given, devMode.dmOrientation);
+    if (orientation) devMode.dmOrientation = *orientation;
     const bool isDefault =
         defaultName && ::strcasecmp(defaultName->c_str(), printer.name().c_str()) == 0;
     return deliver(pPD, printer, devMode, isDefault);

@@ -1,6 +1,7 @@
-// Opens whatever bytes it is given as a workbook; a workbook that opens is
-// saved as a copy, and a copy that was written must open again. Any other
-// outcome than an opened workbook or a WorkbookError is a finding.
+// Opens whatever bytes it is given as a workbook; a workbook that opens has
+// its pictures read and is saved as a copy, and a copy that was written must
+// open again. Any other outcome than an opened workbook or a WorkbookError is
+// a finding.
 #include "workbook/workbook.h"
 
 #include <unistd.h>
@@ -46,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const excel_model::WorkbookError&) {
         return 0;
     }
+    // What a print-out asks of it besides: the bytes of the pictures, within a bound.
+    for (std::size_t i = 0; i < workbook->worksheetCount(); ++i)
+        for (const auto& picture : workbook->worksheetAt(i).pictures()) workbook->partData(picture.part, 1 << 20);
     try {
         // Refused, for example, when a part the copy takes over as it is proves damaged.
         workbook->saveCopyAs(copy);

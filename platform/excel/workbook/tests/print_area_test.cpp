@@ -26,5 +26,24 @@ TEST(PrintArea, RangesOfTheDefinedName) {
     for (const auto& c : cases) EXPECT_EQ(parsePrintArea(c.text), c.areas) << c.text;
 }
 
+TEST(PrintArea, RowsAndColumnsOfThePrintTitles) {
+    using Span = std::optional<std::pair<int32_t, int32_t>>;
+    const struct {
+        const char* text;
+        Span rows, columns;
+    } cases[] = {
+        {"Sheet1!$1:$2,Sheet1!$A:$B", std::pair{1, 2}, std::pair{1, 2}},
+        {"'My, sheet'!$C:$A", std::nullopt, std::pair{1, 3}},
+        {"Sheet1!$4:$4", std::pair{4, 4}, std::nullopt},
+        {"Sheet1!$A$1:$B$2", std::nullopt, std::nullopt},  // a block is neither
+        {"Sheet1!#REF!", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const PrintTitles titles = parsePrintTitles(c.text);
+        EXPECT_EQ(titles.rows, c.rows) << c.text;
+        EXPECT_EQ(titles.columns, c.columns) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace excel_model::detail

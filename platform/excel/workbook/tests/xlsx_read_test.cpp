@@ -162,7 +162,7 @@ TEST(XlsxReadTest, NumberFormatsOfCellsRowsAndColumns) {
     auto workbook = openParts(folder, workbookParts({sheetXml(cells, cols)}, "", styles));
     const Worksheet& sheet = workbook->worksheetAt(0);
     const std::tuple<int, int, const char*> expected[] = {
-        {1, 1, "mm-dd-yy"},  // built in
+        {1, 1, "m/d/yyyy"},  // built in
         {1, 2, "0.0\"kg\""},  // custom
         {1, 3, "0.00%"},      // a cell without a value keeps its format
         {1, 4, "General"},    // a format index the styles lack
