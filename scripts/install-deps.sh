@@ -18,6 +18,8 @@ packages=(
   # Windows where a display is present, and the tests that drive them on a display of their own.
   libgtk-3-dev xvfb xdotool
   python3-openpyxl libxlsxwriter-dev
+  # The workbook benchmark times unzip inflating a sheet beside the model opening it.
+  unzip
   octave liboctave-dev
 )
 
