@@ -16,8 +16,9 @@ namespace {
 // ISA-L's fastest level: on a sheet of numbers its files are within 1 % of zlib's level 6, at
 // several times zlib's level 1 speed.
 constexpr uint32_t kLevel = 1;
-// Threads beyond this gain little: writing the file and the pieces' order bound the rest.
-constexpr unsigned kMaxThreads = 8;
+// Four threads save a full sheet of numbers in a few percent of what writing it with zlib takes;
+// more would add to the memory the pieces under way hold more than they take off the time.
+constexpr unsigned kMaxThreads = 4;
 constexpr std::size_t kMaxSlice = std::size_t{1} << 30;
 constexpr std::size_t kMinRoom = std::size_t{1} << 16;
 
