@@ -1,9 +1,10 @@
 // Speed and memory of the spreadsheet application's heavy path, through its
 // automation interface as the plug-ins use it: a 65536 x 256 block of numbers
 // put with one Range.Value put, the workbook saved with SaveCopyAs, and the
-// block read back with one Range.Value get; and the block's columns fitted
-// to their texts. workbook_bench has the same block
-// written by libxlsxwriter as the reference.
+// block read back with one Range.Value get; the block's columns fitted
+// to their texts; and tabHarvest's part of the work for one block: the copy
+// opened with Workbooks.Open, the block got, the workbooks closed.
+// workbook_bench has the same block written by libxlsxwriter as the reference.
 // Run: build/bin/excel_server_bench [--doubles] [scratch folder]
 //   --doubles  puts an array of doubles (as tabDepositRaw does) instead of VARIANTs
 #include <ole2.h>
@@ -189,6 +190,27 @@ int main(int argc, char** argv) {
         VariantClear(&back);
         std::printf("%-34s %zu cells differ\n", "  check", wrong);
         if (wrong) exitCode = 1;
+        {
+            Phase phase("open the copy, get the block, close");
+            std::vector<VARIANT> openCopy{textArgument(copy.c_str())};
+            openCopy.insert(openCopy.end(), 12, omitted);
+            IDispatch* opened = getObject(workbooks, 0x2AA, openCopy, DISPATCH_METHOD, "Workbooks.Open");
+            VariantClear(&openCopy[0]);
+            IDispatch* openedSheets = getObject(opened, 0x1E5, {}, DISPATCH_PROPERTYGET, "Sheets");
+            IDispatch* openedSheet = getObject(openedSheets, 0xAA, {one}, DISPATCH_PROPERTYGET, "Sheets.Item");
+            VARIANT from = textArgument("A1"), to = textArgument("IV65536");
+            IDispatch* block = getObject(openedSheet, 0xC5, {from, to}, DISPATCH_PROPERTYGET, "Range");
+            VariantClear(&from);
+            VariantClear(&to);
+            VARIANT values;
+            VariantInit(&values);
+            const HRESULT got = invoke(block, 0x6, DISPATCH_PROPERTYGET, {}, &values);
+            VariantClear(&values);
+            for (IDispatch* object : {block, openedSheet, openedSheets, opened}) object->Release();
+            check(got, "Range.Value get");
+            check(invoke(workbooks, 0x115, DISPATCH_METHOD, {}, nullptr), "Workbooks.Close");
+            phase.finish();
+        }
     } catch (const Failed& failure) {
         std::printf("%s failed: %08lx\n", failure.what, static_cast<unsigned long>(failure.status));
         exitCode = 1;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libzip-dev libexpat1-dev zlib1g-dev
+  libzip-dev libexpat1-dev zlib1g-dev libisal-dev
   clang libclang-rt-dev
   libcairo2-dev libgdk-pixbuf-2.0-dev libjpeg-dev libwmf0.2-7-gtk
   libpango1.0-dev
@@ -18,6 +18,8 @@ packages=(
   # Windows where a display is present, and the tests that drive them on a display of their own.
   libgtk-3-dev xvfb xdotool
   python3-openpyxl libxlsxwriter-dev
+  # The workbook benchmark times unzip inflating a sheet beside the model opening it.
+  unzip
   octave liboctave-dev
 )
 

@@ -25,7 +25,7 @@ enum class Format { Bmp, Jpeg, Gif, Icon, Metafile, Png };
 struct DecodedPicture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB on white paper, top row first, rows packed
+    printing::Pixels pixels;  // 0x00RRGGBB on white paper, top row first, rows packed
     LONG himetricWidth = 0;
     LONG himetricHeight = 0;
 };

@@ -70,7 +70,9 @@ HRESULT decode(jpeg_decompress_struct& info, Errors& errors, std::string_view by
     if (info.output_width != info.image_width || info.output_height != info.image_height ||
         info.output_components != 4)
         return CTL_E_INVALIDPICTURE;
-    out.pixels.assign(pixels, 0);  // std::bad_alloc leaves by the caller
+    // Not cleared: every row is decoded into place, and a picture that fails on the way is
+    // thrown away whole. std::bad_alloc leaves by the caller.
+    out.pixels.resize(pixels);
     while (info.output_scanline < info.output_height) {
         std::uint32_t* const first = out.pixels.data() + std::size_t{info.output_scanline} * info.output_width;
         JSAMPROW row = reinterpret_cast<JSAMPROW>(first);

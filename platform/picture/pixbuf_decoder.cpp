@@ -57,7 +57,7 @@ void paperPixels(GdkPixbuf* pixbuf, DecodedPicture& out) {
     const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
-    out.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    out.pixels.resize(static_cast<std::size_t>(width) * height);  // every pixel is written below
     for (int row = 0; row < height; ++row) {
         const guchar* p = data + static_cast<std::size_t>(row) * stride;
         std::uint32_t* o = out.pixels.data() + static_cast<std::size_t>(row) * width;

@@ -1,6 +1,7 @@
 #include "worksheet_reader.h"
 
 #include "cell_reference.h"
+#include "cell_scanner.h"
 #include "column_width.h"
 #include "memory_budget.h"
 #include "part_reading.h"
@@ -521,9 +522,7 @@ private:
 std::string readWorksheet(Worksheet& sheet, WorksheetXml& xml, const std::string& sheetName, bool dates1904,
                           ZipReader& zip) {
     WorksheetReader reader(sheet, xml, sheetName, dates1904);
-    XmlParser parser(reader, xml.entry);
-    zip.stream(xml.entry, ZipReader::kMaxStreamedEntry,
-               [&](const char* data, std::size_t size, bool last) { parser.feed(data, size, last); });
+    streamWorksheet(reader, xml.entry, zip);
     return reader.drawingId();
 }
 

@@ -64,46 +64,78 @@ WorksheetWriter::WorksheetWriter(const Worksheet& sheet, const WorksheetXml& xml
     for (const auto& [key, formula] : sheet.formulas_) {
         if (formula.sharedMaster) sharedMasters_.insert(formula.sharedIndex);
     }
-    restart();
+    planPieces();
 }
 
-void WorksheetWriter::restart() {
-    stage_ = Stage::Head;
-    row_ = 1;
-    band_ = -1;
-    // Rows past the last band of any column and the last row with settings hold nothing.
-    lastRow_ = sheet_.rowInfo_.empty() ? 0 : sheet_.rowInfo_.rbegin()->first;
+void WorksheetWriter::planPieces() {
+    // Cells and row settings by band of rows; a chunk knows how many cells it holds.
+    std::vector<uint64_t> items;
     for (const auto& page : sheet_.pages_) {
         if (!page) continue;
         for (const auto& cells : *page) {
-            lastRow_ = std::max(lastRow_, std::min(cells.bandCount(), Worksheet::kRows / kChunkRows) * kChunkRows);
+            const int32_t bands = std::min(cells.bandCount(), Worksheet::kRows / kChunkRows);
+            if (static_cast<std::size_t>(bands) > items.size()) items.resize(static_cast<std::size_t>(bands));
+            for (int32_t band = 0; band < bands; ++band) {
+                if (const Chunk* chunk = cells.at(band)) items[static_cast<std::size_t>(band)] += static_cast<uint64_t>(chunk->present);
+            }
         }
     }
-    lastRow_ = std::min(lastRow_, Worksheet::kRows);
+    for (const auto& [row, info] : sheet_.rowInfo_) {
+        const auto band = static_cast<std::size_t>((row - 1) / kChunkRows);
+        if (band >= items.size()) items.resize(band + 1);
+        items[band] += 1;
+    }
+    // Enough cells for about 150 KiB of XML: compression restarts seldom enough to cost little
+    // in size, and the pieces under way stay small.
+    constexpr uint64_t kPieceItems = 4096;
+    // The most a plain cell or row takes in the file, and what a formula may add to it.
+    constexpr uint64_t kItemBytes = 96;
+    constexpr uint64_t kEscapedBytes = 6;
+    uint64_t pending = 0;
+    int32_t pieceStart = 1;
+    for (std::size_t band = 0; band < items.size(); ++band) {
+        const auto first = static_cast<int32_t>(band) * kChunkRows + 1;
+        const int32_t last = first + kChunkRows - 1;
+        sizeEstimate_ += items[band] * kItemBytes;
+        if (items[band] > 2 * kPieceItems) {
+            // A band too large for one piece: pieces of its rows.
+            if (pending > 0) rowPieces_.emplace_back(pieceStart, first - 1);
+            const auto parts = static_cast<int32_t>(std::min<uint64_t>((items[band] + kPieceItems - 1) / kPieceItems, kChunkRows));
+            for (int32_t k = 0; k < parts; ++k) {
+                rowPieces_.emplace_back(first + k * kChunkRows / parts, first + (k + 1) * kChunkRows / parts - 1);
+            }
+            pending = 0;
+            pieceStart = last + 1;
+            continue;
+        }
+        pending += items[band];
+        if (pending >= kPieceItems) {
+            rowPieces_.emplace_back(pieceStart, last);
+            pending = 0;
+            pieceStart = last + 1;
+        }
+    }
+    if (pending > 0) rowPieces_.emplace_back(pieceStart, static_cast<int32_t>(items.size()) * kChunkRows);
+    for (const auto& [key, formula] : sheet_.formulas_) {
+        sizeEstimate_ += formula.attributes.size() + formula.text.size() * kEscapedBytes;
+    }
+    for (const auto& [local, xml] : xml_.children) sizeEstimate_ += xml.size();
 }
 
-bool WorksheetWriter::next(std::string& out) {
-    switch (stage_) {
-    case Stage::Head:
+void WorksheetWriter::writePiece(std::size_t index, std::string& out) const {
+    if (index == 0) {
         writeHead(out);
-        stage_ = Stage::Rows;
-        return true;
-    case Stage::Rows: {
-        // At least a few KiB a call, so that the caller's loop stays cheap.
-        const std::size_t start = out.size();
-        while (row_ <= lastRow_ && out.size() - start < 16384) {
-            writeRow(out, row_++);
-        }
-        if (row_ > lastRow_) stage_ = Stage::Tail;
-        return true;
-    }
-    case Stage::Tail:
+    } else if (index <= rowPieces_.size()) {
+        const auto& [first, last] = rowPieces_[index - 1];
+        writeRows(out, first, last);
+    } else {
         writeTail(out);
-        stage_ = Stage::Done;
-        return true;
-    case Stage::Done: break;
     }
-    return false;
+}
+
+void WorksheetWriter::writeRows(std::string& out, int32_t first, int32_t last) const {
+    Band band;
+    for (int32_t row = first; row <= last;) row = writeRow(out, row, band);
 }
 
 void WorksheetWriter::writeHead(std::string& out) const {
@@ -167,16 +199,16 @@ void WorksheetWriter::writeTail(std::string& out) const {
     out += "</" + xml_.rootName + '>';
 }
 
-bool WorksheetWriter::writeRow(std::string& out, int32_t row) {
-    const int32_t band = (row - 1) / kChunkRows;
-    if (band != band_) {
-        band_ = band;
-        bandColumns_.clear();
+int32_t WorksheetWriter::writeRow(std::string& out, int32_t row, Band& band) const {
+    const int32_t bandIndex = (row - 1) / kChunkRows;
+    if (bandIndex != band.band) {
+        band.band = bandIndex;
+        band.columns.clear();
         for (std::size_t page = 0; page < sheet_.pages_.size(); ++page) {
             if (!sheet_.pages_[page]) continue;
             for (int32_t k = 0; k < Worksheet::kPageColumns; ++k) {
-                if (const Chunk* chunk = (*sheet_.pages_[page])[k].at(band)) {
-                    bandColumns_.emplace_back(static_cast<int32_t>(page) * Worksheet::kPageColumns + k + 1, chunk);
+                if (const Chunk* chunk = (*sheet_.pages_[page])[k].at(bandIndex)) {
+                    band.columns.emplace_back(static_cast<int32_t>(page) * Worksheet::kPageColumns + k + 1, chunk);
                 }
             }
         }
@@ -185,13 +217,12 @@ bool WorksheetWriter::writeRow(std::string& out, int32_t row) {
     if (!sheet_.rowInfo_.empty()) {
         if (auto found = sheet_.rowInfo_.find(row); found != sheet_.rowInfo_.end()) info = &found->second;
     }
-    if (bandColumns_.empty() && !info) {
+    if (band.columns.empty() && !info) {
         // Nothing in the rest of the band: go on at the next one.
-        const int32_t bandEnd = (band + 1) * kChunkRows;
+        const int32_t bandEnd = (bandIndex + 1) * kChunkRows;
         auto nextInfo = sheet_.rowInfo_.upper_bound(row);
         const int32_t nextRow = nextInfo == sheet_.rowInfo_.end() ? bandEnd : std::min(bandEnd, nextInfo->first - 1);
-        row_ = std::max(row_, nextRow + 1);
-        return false;
+        return std::max(row, nextRow) + 1;
     }
     const int32_t i = (row - 1) % kChunkRows;
     const std::size_t start = out.size();
@@ -209,17 +240,17 @@ bool WorksheetWriter::writeRow(std::string& out, int32_t row) {
     }
     out += '>';
     bool anyCell = false;
-    for (const auto& [column, chunk] : bandColumns_) {
+    for (const auto& [column, chunk] : band.columns) {
         if (!(chunk->tag[i] & kPresent)) continue;
         writeCell(out, row, column, *chunk, i);
         anyCell = true;
     }
     if (!anyCell && !info) {
         out.resize(start);
-        return false;
+        return row + 1;
     }
     out += "</" + prefix_ + "row>";
-    return true;
+    return row + 1;
 }
 
 void WorksheetWriter::writeCell(std::string& out, int32_t row, int32_t column, const Chunk& chunk,

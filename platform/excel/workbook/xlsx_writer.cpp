@@ -3,6 +3,7 @@
 #include "workbook.h"
 
 #include "package.h"
+#include "part_compressor.h"
 #include "shared_parts.h"
 #include "worksheet_writer.h"
 #include "xml.h"
@@ -38,8 +39,6 @@ constexpr const char* kMainNamespace = "http://schemas.openxmlformats.org/spread
 constexpr const char* kRelationshipBase =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kContentTypeBase = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-
-constexpr zip_uint32_t kCompressionLevel = 1;
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -366,59 +365,66 @@ std::string withoutRelationships(const std::string& name, const std::string& dat
     return rewriter.rewrite(name, data);
 }
 
-// Streams a worksheet part into libzip as it asks for it.
-struct SheetSource {
-    WorksheetWriter writer;
-    std::string buffer;
+// Hands libzip a part already deflated by the compressor, piece by piece as it asks for it.
+// Its size and checksum are known once the last piece is read; before that libzip asks only
+// whether the part may need 64-bit sizes, which the estimate tells it.
+struct CompressedSource {
+    PartCompressor::Part* part;
+    uint64_t sizeEstimate;
+    const std::string* piece = nullptr;
     std::size_t offset = 0;
+    bool complete = false;
     zip_error_t error;
-    std::optional<uint64_t> size;
+
+    // Beyond this, the part gets the archive's 64-bit sizes.
+    static constexpr uint64_t kPlainLimit = 0xFFFFFFFFu;
+
+    bool plainSizes() const { return sizeEstimate < kPlainLimit / 2; }
 
     static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-        auto* self = static_cast<SheetSource*>(state);
+        auto* self = static_cast<CompressedSource*>(state);
         try {
             switch (command) {
             case ZIP_SOURCE_OPEN:
-                self->writer.restart();
-                self->buffer.clear();
-                self->offset = 0;
+                // A part is compressed once: libzip reads it once.
+                if (self->piece || self->complete) break;
                 return 0;
             case ZIP_SOURCE_READ: {
                 auto* out = static_cast<char*>(data);
                 zip_uint64_t done = 0;
-                while (done < length) {
-                    if (self->offset == self->buffer.size()) {
-                        self->buffer.clear();
+                while (done < length && !self->complete) {
+                    if (!self->piece || self->offset == self->piece->size()) {
+                        self->piece = self->part->next();
                         self->offset = 0;
-                        if (!self->writer.next(self->buffer)) break;
+                        self->complete = self->piece == nullptr;
                         continue;
                     }
-                    const std::size_t n = std::min<std::size_t>(length - done, self->buffer.size() - self->offset);
-                    std::memcpy(out + done, self->buffer.data() + self->offset, n);
+                    const std::size_t n = std::min<std::size_t>(length - done, self->piece->size() - self->offset);
+                    std::memcpy(out + done, self->piece->data() + self->offset, n);
                     self->offset += n;
                     done += n;
+                }
+                if (self->complete && self->plainSizes() && self->part->size() > kPlainLimit) {
+                    zip_error_set(&self->error, ZIP_ER_INCONS, 0);
+                    return -1;
                 }
                 return static_cast<zip_int64_t>(done);
             }
             case ZIP_SOURCE_CLOSE: return 0;
             case ZIP_SOURCE_STAT: {
-                // The size lets libzip write plain headers; without it every part would get
-                // ZIP64 headers, which not every reader takes. One dry run measures it.
-                if (!self->size) {
-                    uint64_t size = 0;
-                    self->writer.restart();
-                    std::string piece;
-                    while (self->writer.next(piece)) {
-                        size += piece.size();
-                        piece.clear();
-                    }
-                    self->size = size;
-                }
                 auto* stat = static_cast<zip_stat_t*>(data);
                 zip_stat_init(stat);
                 stat->mtime = std::time(nullptr);
-                stat->size = *self->size;
-                stat->valid |= ZIP_STAT_MTIME | ZIP_STAT_SIZE;
+                stat->comp_method = ZIP_CM_DEFLATE;
+                stat->valid |= ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+                if (self->complete) {
+                    stat->size = self->part->size();
+                    stat->crc = self->part->crc();
+                    stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_CRC;
+                } else if (self->plainSizes()) {
+                    stat->size = self->sizeEstimate;
+                    stat->valid |= ZIP_STAT_SIZE;
+                }
                 return sizeof(zip_stat_t);
             }
             case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, length);
@@ -512,24 +518,29 @@ void Workbook::saveCopyAs(const std::string& path) const {
         }
         std::unique_ptr<zip_t, void (*)(zip_t*)> guard(archive, &zip_discard);
         std::deque<std::string> generated;  // must outlive zip_close
-        std::deque<SheetSource> sheets;
+        std::deque<WorksheetWriter> writers;
+        std::deque<CompressedSource> sources;
+        // Destroyed first: its threads read the writers and the generated parts.
+        PartCompressor compressor;
 
-        const auto add = [&](const std::string& name, zip_source_t* source) {
+        const auto add = [&](const std::string& name, PartCompressor::Part& part, uint64_t sizeEstimate) {
+            CompressedSource& state = sources.emplace_back(CompressedSource{&part, sizeEstimate, nullptr, 0, false, {}});
+            zip_error_init(&state.error);
+            zip_source_t* source = zip_source_function(archive, &CompressedSource::callback, &state);
             if (!source) throw fail(zip_strerror(archive));
-            const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_GUESS);
-            if (index < 0) {
+            if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
                 zip_source_free(source);
                 throw fail(zip_strerror(archive));
             }
-            // libzip's default is the slowest level. The fastest one saves a full sheet in
-            // less than half the time for a file about a tenth larger.
-            if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                         kCompressionLevel) != 0) {
-                throw fail(zip_strerror(archive));
-            }
         };
+        // A part made whole in memory, compressed in slices.
         const auto addBytes = [&](const std::string& name, const std::string& bytes) {
-            add(name, zip_source_buffer(archive, bytes.data(), bytes.size(), 0));
+            constexpr std::size_t kSlice = std::size_t{256} << 10;
+            const std::size_t slices = (bytes.size() + kSlice - 1) / kSlice;
+            PartCompressor::Part& part = compressor.add(slices, [&bytes](std::size_t index, std::string& out) {
+                out.append(bytes, index * kSlice, kSlice);
+            });
+            add(name, part, bytes.size());
         };
         // A part the copy takes over unchanged: its compressed bytes from the opened file.
         ZipReader& source = *package.source;
@@ -596,9 +607,11 @@ void Workbook::saveCopyAs(const std::string& path) const {
                 break;
             case SourceEntry::Role::Worksheet: {
                 const WorksheetXml& xml = package.worksheets[entry.worksheet];
-                sheets.push_back(SheetSource{WorksheetWriter(*xml.sheet, xml), {}, 0, {}, {}});
-                zip_error_init(&sheets.back().error);
-                add(entry.name, zip_source_function(archive, &SheetSource::callback, &sheets.back()));
+                const WorksheetWriter& writer = writers.emplace_back(*xml.sheet, xml);
+                PartCompressor::Part& part = compressor.add(writer.pieceCount(), [&writer](std::size_t index, std::string& out) {
+                    writer.writePiece(index, out);
+                });
+                add(entry.name, part, writer.sizeEstimate());
                 break;
             }
             case SourceEntry::Role::SharedStrings:

@@ -66,6 +66,7 @@ struct XmlParser::Impl {
     XmlHandler* handler = nullptr;
     std::string partName;
     int depth = 0;
+    uint64_t skippedLines = 0;
     std::exception_ptr failure;
 
     // Exceptions must not cross expat's C frames: stop the parser and rethrow after it returns.
@@ -149,13 +150,20 @@ void XmlParser::feed(const char* data, std::size_t size, bool last) {
         if (status != XML_STATUS_OK) {
             throw PartError("'" + impl_->partName + "' is not well-formed XML (" +
                             XML_ErrorString(XML_GetErrorCode(impl_->parser)) + " at line " +
-                            std::to_string(XML_GetCurrentLineNumber(impl_->parser)) + ")");
+                            std::to_string(XML_GetCurrentLineNumber(impl_->parser) + impl_->skippedLines) + ")");
         }
         data += piece;
         size -= static_cast<std::size_t>(piece);
         if (size == 0) break;
     }
 }
+
+uint64_t XmlParser::eventEnd() const {
+    return static_cast<uint64_t>(XML_GetCurrentByteIndex(impl_->parser)) +
+           static_cast<uint64_t>(XML_GetCurrentByteCount(impl_->parser));
+}
+
+void XmlParser::skipLines(uint64_t lines) { impl_->skippedLines += lines; }
 
 std::string excerpt(std::string_view text) {
     constexpr std::size_t kLength = 40;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,12 @@ public:
     // Throws PartError for malformed XML, a DOCTYPE, nesting deeper than kMaxXmlDepth, or
     // whatever a handler threw.
     void feed(const char* data, std::size_t size, bool last);
+
+    // Inside a handler: where the bytes of the current event end, counted in what was fed.
+    uint64_t eventEnd() const;
+    // Lines of the document that reached the handler by another way than this parser, so
+    // that the line a refusal names is the document's.
+    void skipLines(uint64_t lines);
 
 private:
     struct Impl;

@@ -1,5 +1,7 @@
 // Hostile workbooks, each opened in a child process under a memory limit of 1 GiB and a time
 // limit: refused with a short description, or opened with its copy opening again; never killed.
+// The limit is on the memory the process may write (RLIMIT_DATA), not on its address space:
+// the threads a save compresses on each reserve address space that they never use.
 #include "workbook/workbook.h"
 #include "workbook/testing/hostile_workbooks.h"
 
@@ -37,7 +39,7 @@ ChildResult openInChild(const std::string& path, const std::string& copy) {
     if (child == 0) {
         ::close(pipeEnds[0]);
         const rlimit memory{kMemoryLimit, kMemoryLimit}, cpu{kCpuSeconds, kCpuSeconds};
-        ::setrlimit(RLIMIT_AS, &memory);
+        ::setrlimit(RLIMIT_DATA, &memory);
         ::setrlimit(RLIMIT_CPU, &cpu);
         int outcome = kOther;
         std::string description;

@@ -115,5 +115,38 @@ TEST(OpenpyxlRoundTripTest, TemplateKeepsItsLookAndTakesTheChanges) {
     }
 }
 
+const char* kCheckLargeSheet = R"(
+import sys, zipfile, openpyxl
+print("damaged", zipfile.ZipFile(sys.argv[1]).testzip())
+ws = openpyxl.load_workbook(sys.argv[1], read_only=True)["Two"]
+rows = list(ws.iter_rows(values_only=True))
+print("rows", len(rows), "columns", len(rows[0]))
+print("cells", sum(1 for row in rows for v in row if v is not None))
+print("corners", rows[0][0], rows[-1][-1], rows[299][10])
+)";
+
+TEST(OpenpyxlRoundTripTest, ALargeSheetCompressedInPiecesIsOneSoundPart) {
+    // Bands of rows too large for one piece, and smaller ones joined: several threads
+    // compress the sheet, and every reader sees one part.
+    testing::ScratchFolder folder;
+    const std::string original = folder.file("template.xlsx");
+    const std::string copy = folder.file("copy.xlsx");
+    runPython(kMakeTemplate, {original});
+    auto workbook = Workbook::open(original);
+    Worksheet& sheet = workbook->worksheetAt(1);
+    for (int32_t row = 1; row <= 700; ++row) {
+        for (int32_t column = 1; column <= (row <= 512 ? 64 : 2); ++column) sheet.setNumber(row, column, row + column / 100.0);
+    }
+    sheet.setCell(300, 11, CellValue::fromText("text & more"));
+    workbook->saveCopyAs(copy);
+
+    const std::string report = runPython(kCheckLargeSheet, {copy});
+    EXPECT_NE(report.find("damaged None\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("rows 700 columns 64\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("cells " + std::to_string(512 * 64 + 188 * 2) + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("corners 1.01 None text & more\n"), std::string::npos) << report;
+    EXPECT_EQ(Workbook::open(copy)->worksheetAt(1).cell(700, 2), CellValue::fromNumber(700.02));
+}
+
 }  // namespace
 }  // namespace excel_model
