@@ -245,8 +245,6 @@ public:
     // value), a pivot table it meets (a clear may cover one whole, which removes it). Nothing
     // when the change may go ahead.
     std::optional<Guarded> refusedChange(const Bounds& block, bool clearing) const;
-    // The merged areas, as the file lists them.
-    const std::vector<Bounds>& mergedAreas() const { return mergedAreas_; }
     // A table (list object) of the sheet, as the file describes it.
     struct Table {
         Bounds range;
