@@ -6,6 +6,7 @@
 // characters wide as its longest shown text, at most 255.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ namespace excel_server {
 struct CellDisplay {
     std::string text;
     std::optional<uint32_t> color;  // 0xRRGGBB from [Red], [Color 10]... ; nothing when the section names none
+    // A fill ("*x"): the character repeated at byte `fillAt` of the text as often as the cell's
+    // width allows; empty for none. What a text needs of a column leaves it out.
+    std::string fill = {};
+    std::size_t fillAt = 0;
 };
 
 // `dates1904`: the workbook counts its days from 1904 (Workbook::dates1904).

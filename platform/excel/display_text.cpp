@@ -1,6 +1,7 @@
 #include "display_text.h"
 
 #include <cmath>
+#include <string>
 
 #include "cell_display.h"
 #include "date_text.h"
@@ -29,6 +30,17 @@ std::optional<std::string> sectionText(const FormatSection& section, double magn
     return placeholderText(section, magnitude);
 }
 
+// The text a section showed, with its fill taken out of the text and noted.
+CellDisplay shownBy(const FormatSection& section, std::string text) {
+    CellDisplay shown{std::move(text), section.color};
+    const std::size_t mark = shown.text.find(kFillMark);
+    if (mark == std::string::npos) return shown;
+    std::erase(shown.text, kFillMark);
+    shown.fill = section.fill;
+    shown.fillAt = mark;
+    return shown;
+}
+
 }  // namespace
 
 std::string generalNumberText(double value) {
@@ -49,7 +61,7 @@ CellDisplay formattedNumber(double value, std::string_view format, bool dates190
     std::optional<std::string> text = sectionText(section, std::fabs(value), dates1904);
     if (!text) return {kUnshowable, section.color};
     if (chosen.minus && !showsOnlyZeros(*text)) text->insert(0, 1, '-');
-    return {std::move(*text), section.color};
+    return shownBy(section, std::move(*text));
 }
 
 CellDisplay formattedText(std::string_view text, std::string_view format) {
@@ -60,7 +72,7 @@ CellDisplay formattedText(std::string_view text, std::string_view format) {
         if (t.code == Code::Literal) out += t.text;
         if (t.code == Code::TextAt) out += text;
     }
-    return {std::move(out), parsed.textSection->color};
+    return shownBy(*parsed.textSection, std::move(out));
 }
 
 NumberKind numberKind(std::string_view format) {

@@ -104,7 +104,7 @@ private:
         }
         if (c == '\\' && more) return literal(s.substr(i + 1, 1)), i + 1;
         if (c == '_' && more) return literal(" "), i + 1;
-        if (c == '*' && more) return i + 1;  // a fill: shows nothing, the width being unknown here
+        if (c == '*' && more) return fill(s, i + 1);
         if (c == '[') {
             const std::size_t end = std::min(s.find(']', i), s.size());
             bracket(s.substr(i + 1, end - i - 1));
@@ -164,6 +164,17 @@ private:
     void dateTime(std::string code) {
         section_.dateOrTime = true;
         push(Code::DateTime, std::move(code));
+    }
+
+    // The fill character at `i`; gives the index of its last byte.
+    std::size_t fill(std::string_view s, std::size_t i) {
+        std::size_t end = i + 1;
+        while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+        if (section_.fill.empty()) {
+            section_.fill = std::string(s.substr(i, end - i));
+            literal(std::string_view(&kFillMark, 1));
+        }
+        return end - 1;
     }
 
     void literal(std::string_view text) {

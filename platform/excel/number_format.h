@@ -4,7 +4,8 @@
 // may name a colour ("[Red]", "[Color 10]") and a condition ("[<0]",
 // "[>=100]"); "[$symbol-locale]" shows its symbol; "[h]", "[mm]", "[ss]" are
 // elapsed time. Quoted and escaped characters are literals, "_x" is a space
-// as wide as x and "*x" a fill, which shows nothing.
+// as wide as x and "*x" a fill: x repeated as often as the cell's width allows,
+// which only the cell knows (the first fill of a section counts).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,9 @@ enum class Code {
     DateTime,     // text: the code in lower case ("yyyy", "m", "[h]"), "AM/PM" and "A/P" as written
 };
 
+// Where a section's fill stands in the text it shows.
+constexpr char kFillMark = '\x1f';
+
 struct Token {
     Code code;
     std::string text;
@@ -47,6 +51,7 @@ struct FormatSection {
     std::optional<uint32_t> color;  // 0xRRGGBB
     bool dateOrTime = false;
     bool currency = false;  // shows "$" or the symbol of a "[$symbol-locale]" tag
+    std::string fill;       // "*x": x (one character, UTF-8), shown at kFillMark
     bool has(Code code) const;
 };
 

@@ -270,6 +270,15 @@ printing::SheetBlock BlockConverter::block(const Worksheet::Bounds& area) {
                 // Too wide: as many '#' as fit.
                 const double hash = measure.width("#");
                 display.text.assign(hash > 0 ? static_cast<std::size_t>(std::max(0.0, roomPixels / hash)) : 0, '#');
+            } else if (!display.fill.empty() && !cell.wrap && !cell.shrink && cell.rotation == 0) {
+                // The format's fill takes up the room the text leaves in its cell.
+                const double fillWidth = measure.width(display.fill);
+                const double free = roomPixels - measure.width(display.text);
+                if (fillWidth > 0 && free >= fillWidth) {
+                    std::string fill;
+                    for (auto n = static_cast<std::size_t>(free / fillWidth); n > 0; --n) fill += display.fill;
+                    display.text.insert(display.fillAt, fill);
+                }
             }
             cell.text = std::move(display.text);
             if (!height) {

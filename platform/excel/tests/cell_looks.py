@@ -42,6 +42,12 @@ def numbers(wb, sheet):
         sheet.cell(row=row, column=1, value=value).number_format = number_format
 
 
+def fill(wb, sheet):
+    # The application's accounting format: "$" at the cell's left, the number at its right.
+    sheet["A1"] = 3
+    sheet["A1"].number_format = '_("$"* #,##0.00_);_("$"* \\(#,##0.00\\);_("$"* "-"??_);_(@_)'
+
+
 def wrapped(wb, sheet):
     for column, text in (("A", "Purchase Date"), ("B", "Purchase Price")):
         sheet[column + "1"] = text
@@ -154,7 +160,7 @@ def add_drawing(path, anchors, colours):
 
 
 def cell_looks(folder):
-    cases = {"merged_title": merged_title, "colours": colours, "numbers": numbers, "wrapped": wrapped,
+    cases = {"merged_title": merged_title, "colours": colours, "numbers": numbers, "fill": fill, "wrapped": wrapped,
              "centre_continuous": centre_continuous, "own_height": own_height, "default_font": default_font,
              "pictures": pictures, "picture_alone": picture_alone}
     for name, setup in cases.items():

@@ -211,6 +211,34 @@ const Shown kFractions[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Fractions, NumberDisplay, ::testing::ValuesIn(kFractions), caseName);
 
+TEST(FillDisplay, NotesTheFillWhereItStands) {
+    const struct {
+        double value;
+        const char* format;
+        const char* text;
+        const char* fill;
+        std::size_t fillAt;
+    } cases[] = {
+        {3, "_(\"$\"* #,##0.00_)", " $3.00 ", " ", 2},
+        {5, "0*-", "5", "-", 1},
+        {5, "**0", "5", "*", 0},
+        {5, "*\u20ac0", "5", "\u20ac", 0},
+        {-5, "*.0", "-5", ".", 1},
+        {5, "*-0*=", "5", "-", 0},  // the first fill counts
+        {5, "0", "5", "", 0},
+    };
+    for (const auto& c : cases) {
+        const CellDisplay shown = formattedNumber(c.value, c.format, false);
+        EXPECT_EQ(shown.text, c.text) << c.format;
+        EXPECT_EQ(shown.fill, c.fill) << c.format;
+        EXPECT_EQ(shown.fillAt, c.fillAt) << c.format;
+    }
+    const CellDisplay text = formattedText("ab", "0;0;0;@*.");
+    EXPECT_EQ(text.text, "ab");
+    EXPECT_EQ(text.fill, ".");
+    EXPECT_EQ(text.fillAt, 2u);
+}
+
 TEST(TextDisplay, ShowsTheTextThroughTheTextSection) {
     EXPECT_EQ(formattedText("abc", "General").text, "abc");
     EXPECT_EQ(formattedText("abc", "@").text, "abc");

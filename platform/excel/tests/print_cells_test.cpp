@@ -1,5 +1,5 @@
 // _Workbook.PrintOut of the cells of real workbooks: merged areas, number texts and their
-// colours, fills, borders, font colours, wrapped texts, centring across cells, row heights,
+// colours and fills of spaces, fills, borders, font colours, wrapped texts, centring across cells, row heights,
 // column widths in the workbook's own font, pictures; read back from the PDF and its pixels.
 #include <algorithm>
 #include <cmath>
@@ -77,6 +77,12 @@ TEST_F(PrintCells, CellsPrintAsTheWorkbooksShowThem) {
              for (const char* text : {"2024-03-15", "18:00", "-\u20ac1,234.50", "1/4", "-7.0"}) word(p.page, text);
              const auto& negative = word(p.page, "-7.0");
              EXPECT_TRUE(p.pixels.shows(0xFF0000, negative.left, negative.top, negative.right, negative.bottom));
+         }},
+        {"fill",
+         [](const Printed& p) {
+             // The format's spaces fill the room between the sign and the number.
+             EXPECT_LT(word(p.page, "$").left, kLeft + 8);
+             EXPECT_GT(word(p.page, "3.00").right, kLeft + 40);
          }},
         {"wrapped",
          [](const Printed& p) {
