@@ -312,6 +312,7 @@ int harvestUnderLimit(const std::string& path) {
     win32_testing::MessageBoxRecorder boxes;
     const mx_host::CallResult result = plugin_call::withInputs(plugin_call::inputs(mx_host::text(path)), 7);
     if (boxes.boxes().empty()) return result.output(5) != nullptr ? 0 : 3;
+    // In the test's output, should the outcome not be the one expected.
     std::fprintf(stderr, "box: %s\n", boxes.boxes()[0].text.c_str());
     const bool refused = boxes.boxes().size() == 1 && boxes.boxes()[0].text == "COleException. SCODE: 8007000e.";
     return refused && result.output(4) != nullptr && result.output(5) == nullptr ? 1 : 4;
