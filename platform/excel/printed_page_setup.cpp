@@ -75,12 +75,10 @@ bool underCentredText(const Worksheet& sheet, int32_t row, int32_t column) {
 
 bool printsSomething(const Worksheet& sheet, int32_t row, int32_t column) {
     if (sheet.fill(row, column) || sheet.borders(row, column) != excel_model::CellBorders{}) return true;
-    if (sheet.cell(row, column).kind == excel_model::CellKind::Empty && underCentredText(sheet, row, column))
-        return true;
     const excel_model::CellValue value = sheet.cell(row, column);
+    if (value.kind == excel_model::CellKind::Empty) return underCentredText(sheet, row, column);
     // Whether a text shows at all does not hang on the workbook's date system.
-    return value.kind != excel_model::CellKind::Empty &&
-           !displayText(value, sheet.numberFormat(row, column), false).empty();
+    return !displayText(value, sheet.numberFormat(row, column), false).empty();
 }
 
 }  // namespace
